@@ -1,0 +1,43 @@
+// Sharpening and softening of the finishing stage on luminance
+// Y = (38 R + 76 G + 14 B) >> 7 with colour differences u = R - Y, v = B - Y,
+// over a 5 x 5 window. Amount a > 0 sharpens Y by an unsharp mask, a < 0
+// replaces Y, u and v by a Gaussian-weighted mean; a = 0 means no stage.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace lumidesk {
+
+class Sharpener {
+public:
+    static constexpr int kWindowRows = 5;
+    static constexpr int kPad = 2;  // columns repeated on each side of a row
+
+    // amount a and gradient threshold t (t = 0: every pixel is processed).
+    void Configure(int32_t amount, int32_t threshold);
+    bool Active() const { return amount_ != 0; }
+    int32_t Amount() const { return amount_; }
+    // Softening weights for offsets (dr, dc) in -2..2, row-major, and their sum.
+    const int32_t* Weights() const { return weights_; }
+    int64_t WeightSum() const { return weightSum_; }
+
+    // rows[0..4]: the window from two rows above to two rows below the
+    // centre row, each padded with kPad repeated pixels on both sides (so
+    // rows[i] points at pixel -2 of a row). Writes width pixels to out.
+    void Row8(const uint8_t* const* rows, int width, uint8_t* out) const;
+    void Row16(const uint16_t* const* rows, int width, uint16_t* out) const;
+
+private:
+    template <typename T, int Max, int Shift>
+    void RowImpl(const T* const* rows, int width, T* out) const;
+
+    int32_t amount_ = 0;
+    int32_t threshold_ = 0;
+    int32_t k_ = 0;            // integer part of 256 a / 10
+    int32_t weights_[25] = {};
+    int64_t weightSum_ = 0;
+    mutable std::vector<int32_t> lum_[5];  // Y of the window rows (scratch)
+};
+
+}  // namespace lumidesk
