@@ -80,6 +80,9 @@ private:
     int width_ = 0;
     int radius_ = 0;
     std::vector<YuvRow> ring_;
+    // Per-column sums of the current window: Y, Y^2, u, u^2, v, v^2 for the
+    // flatness variances, and u, v over eleven rows for the widest kernel.
+    std::vector<int32_t> colA_, colB_, colC_, colD_, colE_, colF_, colG_, colH_;
 };
 
 // Whole-image helpers (edge rows repeated), used where a complete image is at

@@ -1,0 +1,501 @@
+// Film noise reduction, levels 1 to 5, on 8-bit and 16-bit RGB rows.
+//
+// Per pixel (Y = (38 R + 76 G + 14 B) >> 7, u = R - Y, v = B - Y):
+//  1. Prewitt strengths |gv| + |gh| of Y, u and v; the strongest channel
+//     (ties: Y, then u, then v) gives H and, when H > 74, an edge direction
+//     quantised to eight sectors of 22.5 degrees.
+//  2. Edge pixels: u and v (and Y at levels 4 and 5) become the median or
+//     mean of samples along the edge direction.  Flat pixels: a smoothing
+//     kernel chosen by a flatness class, itself from the largest local
+//     variance of Y, u and v.
+//  3. Back to RGB: R = Y + u', B = Y + v', G = Y - (11 v' + 30 u') / 59.
+//
+// 16-bit rows use a 1/256 scale for every decision (gradient sums and
+// variances), so the thresholds 74, 81 and 201 mean the same at both depths;
+// the kernels themselves act on the 16-bit values.
+
+#include "pipeline/film_noise_reduction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace lumidesk {
+namespace {
+
+struct Off {
+    int dr, dc;
+};
+
+// ---- Sector sample tables (row offset, column offset) ----------------------
+
+// Level 1: medians of u and v along the sector.
+constexpr Off kL1Sector0[] = {{-2, 0}, {-1, 0}, {0, 0}, {1, 0}, {2, 0}};
+constexpr Off kL1Sector1[] = {{-2, -1}, {-2, 0}, {-1, -1}, {-1, 0}, {0, 0},
+                              {1, 0},   {1, 1},  {2, 0},   {2, 1}};
+constexpr Off kL1Sector2[] = {{-2, -2}, {-1, -1}, {0, 0}, {1, 1}, {2, 2}};
+constexpr Off kL1Sector3[] = {{-1, -2}, {-1, -1}, {0, -2}, {0, -1}, {0, 0},
+                              {0, 1},   {0, 2},   {1, 1},  {1, 2}};
+constexpr Off kL1Sector4[] = {{0, -2}, {0, -1}, {0, 0}, {0, 1}, {0, 2}};
+constexpr Off kL1Sector5[] = {{-1, 1}, {-1, 2}, {0, -2}, {0, -1}, {0, 0},
+                              {0, 1},  {0, 2},  {1, -2}, {1, -1}};
+constexpr Off kL1Sector6[] = {{-2, 2}, {-1, 1}, {0, 0}, {1, -1}, {2, -2}};
+constexpr Off kL1Sector7[] = {{-2, 0}, {-2, 1}, {-1, 0}, {-1, 1}, {0, 0},
+                              {1, -1}, {1, 0},  {2, -1}, {2, 0}};
+
+// Levels 2 to 5: medians of u and v (and the mean of Y at level 5).
+constexpr Off kSector0[] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 0}, {0, 1},
+                            {1, -1},  {1, 0},  {1, 1},  {-2, 0}, {2, 0}};
+constexpr Off kSector1[] = {{-2, -1}, {-2, 0}, {-1, -1}, {-1, 0}, {0, -1}, {0, 0},
+                            {0, 1},   {1, 0},  {1, 1},   {2, 0},  {2, 1}};
+constexpr Off kSector2[] = {{-2, -2}, {-2, -1}, {-1, -2}, {-1, -1}, {-1, 0}, {0, -1}, {0, 0},
+                            {0, 1},   {1, 0},   {1, 1},   {1, 2},   {2, 1},  {2, 2}};
+constexpr Off kSector3[] = {{-1, -2}, {-1, -1}, {-1, 0}, {0, -2}, {0, -1}, {0, 0},
+                            {0, 1},   {0, 2},   {1, 0},  {1, 1},  {1, 2}};
+constexpr Off kSector4[] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 0}, {0, 1},
+                            {1, -1},  {1, 0},  {1, 1},  {0, -2}, {0, 2}};
+constexpr Off kSector5[] = {{-1, 0}, {-1, 1}, {-1, 2}, {0, -2}, {0, -1}, {0, 0},
+                            {0, 1},  {0, 2},  {1, -2}, {1, -1}, {1, 0}};
+constexpr Off kSector6[] = {{-2, 1}, {-2, 2}, {-1, 0}, {-1, 1}, {-1, 2}, {0, -1}, {0, 0},
+                            {0, 1},  {1, -2}, {1, -1}, {1, 0},  {2, -2}, {2, -1}};
+constexpr Off kSector7[] = {{-2, 0}, {-2, 1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 0},
+                            {0, 1},  {1, -1}, {1, 0},  {2, -1}, {2, 0}};
+
+// Level 4: medians of Y.
+constexpr Off kY4Sector0[] = {{-1, 0}, {0, 0}, {1, 0}};
+constexpr Off kY4Sector1[] = {{-1, -1}, {-1, 0}, {0, 0}, {1, 0}, {1, 1}};
+constexpr Off kY4Sector2[] = {{-1, -1}, {0, 0}, {1, 1}};
+constexpr Off kY4Sector3[] = {{-1, -1}, {0, -1}, {0, 0}, {0, 1}, {1, 1}};
+constexpr Off kY4Sector4[] = {{0, -1}, {0, 0}, {0, 1}};
+constexpr Off kY4Sector5[] = {{-1, 1}, {0, -1}, {0, 0}, {0, 1}, {1, -1}};
+constexpr Off kY4Sector6[] = {{-1, 1}, {0, 0}, {1, -1}};
+constexpr Off kY4Sector7[] = {{-1, 0}, {-1, 1}, {0, 0}, {1, -1}, {1, 0}};
+
+// Level 5: means of Y; sectors 2 and 6 have their own nine samples, the
+// others use the u and v samples.
+constexpr Off kY5Sector2[] = {{-2, -2}, {-1, -1}, {-1, 0}, {0, -1}, {0, 0},
+                              {0, 1},   {1, 0},   {1, 1},  {2, 2}};
+constexpr Off kY5Sector6[] = {{-2, 2}, {-1, 0}, {-1, 1}, {0, -1}, {0, 0},
+                              {0, 1},  {1, -1}, {1, 0},  {2, -2}};
+
+struct OffList {
+    const Off* p;
+    int n;
+};
+template <size_t N>
+constexpr OffList L(const Off (&a)[N]) {
+    return {a, static_cast<int>(N)};
+}
+
+constexpr OffList kL1Sectors[8] = {L(kL1Sector0), L(kL1Sector1), L(kL1Sector2), L(kL1Sector3),
+                                   L(kL1Sector4), L(kL1Sector5), L(kL1Sector6), L(kL1Sector7)};
+constexpr OffList kSectors[8] = {L(kSector0), L(kSector1), L(kSector2), L(kSector3),
+                                 L(kSector4), L(kSector5), L(kSector6), L(kSector7)};
+constexpr OffList kY4Sectors[8] = {L(kY4Sector0), L(kY4Sector1), L(kY4Sector2), L(kY4Sector3),
+                                   L(kY4Sector4), L(kY4Sector5), L(kY4Sector6), L(kY4Sector7)};
+constexpr OffList kY5Sectors[8] = {L(kSector0), L(kSector1), L(kY5Sector2), L(kSector3),
+                                   L(kSector4), L(kSector5), L(kY5Sector6), L(kSector7)};
+
+// ---- Arc tangent and sector ------------------------------------------------
+
+// Continued-fraction arc tangent, good on |x| <= 1.
+double AtanCf(double x) {
+    const double x2 = x * x;
+    return x / (1.0 + x2 / (3.0 + 4.0 * x2 / (5.0 + 9.0 * x2 / (7.0 + 16.0 * x2 / 9.0))));
+}
+
+// Edge direction sector 0..7 from the chosen channel's gradients
+// (E = horizontal gradient, I = vertical gradient).
+int Sector(int e, int i) {
+    if (e == 0) return 4;
+    const double x = static_cast<double>(i) / static_cast<double>(e);
+    // For |x| > 1 the angle is pi/2 minus the arc tangent of 1/x, whatever
+    // the sign of x: that lands in 45..135 degrees, the same direction
+    // modulo 180 as the true arc tangent.
+    const double rad = std::fabs(x) <= 1.0 ? AtanCf(x) : 1.57079632679 - AtanCf(1.0 / x);
+    int theta = static_cast<int>(rad * 57.29577951326093);  // truncates toward zero
+    theta %= 180;
+    if (theta < 0) theta += 180;
+    const int s = static_cast<int>((theta + 11.25) / 22.5);
+    return s == 8 ? 0 : s;
+}
+
+// Median of n (odd, <= 13) values: the middle of the sorted samples.
+inline int32_t Median(int32_t* a, int n) {
+    for (int i = 1; i < n; ++i) {
+        const int32_t t = a[i];
+        int j = i - 1;
+        while (j >= 0 && a[j] > t) {
+            a[j + 1] = a[j];
+            --j;
+        }
+        a[j + 1] = t;
+    }
+    return a[n / 2];
+}
+
+inline int32_t Clamp(int32_t v, int32_t hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
+
+// Luminance blend of levels 4 and 5 on the 0..255 scale: o is the original,
+// f the filtered value.  Equal inputs give back the input.
+inline int32_t BlendY(int32_t o, int32_t f) {
+    return ((o * f / 255 - (255 - f) * (255 - o) / 255) + 256) >> 1;
+}
+
+// View of the window's Y, u or v planes around one pixel.  rows[k] points at
+// the padded plane of window row k, already advanced to the current column.
+struct Plane {
+    const int32_t* const* rows;  // index by radius + dr
+    int32_t at(int dr, int dc) const { return rows[dr][dc]; }
+};
+
+// Gradient strength of one channel, 3 x 3 pattern at spacing s.
+struct Grad {
+    int32_t gv, gh, strength;
+};
+inline Grad Gradient(const Plane& p, int s, int shift) {
+    int32_t gv = p.at(-s, -s) + p.at(-s, 0) + p.at(-s, s) - p.at(s, -s) - p.at(s, 0) - p.at(s, s);
+    int32_t gh = p.at(-s, s) + p.at(0, s) + p.at(s, s) - p.at(-s, -s) - p.at(0, -s) - p.at(s, -s);
+    gv >>= shift;  // arithmetic shift: rounds toward minus infinity
+    gh >>= shift;
+    return {gv, gh, std::abs(gv) + std::abs(gh)};
+}
+
+inline int32_t SumList(const Plane& p, const OffList& l) {
+    int32_t s = 0;
+    for (int k = 0; k < l.n; ++k) s += p.at(l.p[k].dr, l.p[k].dc);
+    return s;
+}
+inline int32_t MedianList(const Plane& p, const OffList& l) {
+    int32_t a[13];
+    for (int k = 0; k < l.n; ++k) a[k] = p.at(l.p[k].dr, l.p[k].dc);
+    return Median(a, l.n);
+}
+
+// A9: (8 x centre + the eight 3 x 3 neighbours) >> 4.
+inline int32_t KernelA9(const Plane& p) {
+    int32_t s = 7 * p.at(0, 0);
+    for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc) s += p.at(dr, dc);
+    return s >> 4;
+}
+// S25: (8 x centre + the 24 others on offsets {-3,-1,0,1,3}^2) >> 5.
+inline int32_t KernelS25(const Plane& p) {
+    static constexpr int o[5] = {-3, -1, 0, 1, 3};
+    int32_t s = 7 * p.at(0, 0);
+    for (int dr : o)
+        for (int dc : o) s += p.at(dr, dc);
+    return s >> 5;
+}
+// D21: the 5 x 5 block without its corners, divided by 21.
+inline int32_t KernelD21(const Plane& p) {
+    int32_t s = 0;
+    for (int dr = -2; dr <= 2; ++dr)
+        for (int dc = -2; dc <= 2; ++dc)
+            if (dr * dr + dc * dc <= 5) s += p.at(dr, dc);
+    return s / 21;
+}
+// D37: even offsets with dr^2 + dc^2 <= 40, divided by 37.
+inline int32_t KernelD37(const Plane& p) {
+    // Half-widths of the rows dr = 0, +-2, +-4, +-6 (even columns only).
+    int32_t s = 0;
+    for (int dr = -6; dr <= 6; dr += 2) {
+        const int w = (dr == 0 || dr == 2 || dr == -2) ? 6 : (dr == 4 || dr == -4) ? 4 : 2;
+        for (int dc = -w; dc <= w; dc += 2) s += p.at(dr, dc);
+    }
+    return s / 37;
+}
+
+template <typename T>
+constexpr int kShift = sizeof(T) == 1 ? 0 : 8;
+template <typename T>
+constexpr int32_t kMax = sizeof(T) == 1 ? 255 : 65535;
+
+}  // namespace
+
+int FilmNoiseReduction::Prepare(int level, int bitsPerSample, int width) {
+    if (level < 1 || level > 5 || (bitsPerSample != 8 && bitsPerSample != 16) || width < 1 ||
+        width > (1 << 24))
+        return kFilmNoiseBadArgument;
+    level_ = level;
+    bits_ = bitsPerSample;
+    width_ = width;
+    radius_ = level == 1 ? 2 : level == 2 ? 3 : 10;
+    try {
+        const size_t padded = static_cast<size_t>(width) + 2 * static_cast<size_t>(radius_);
+        ring_.resize(static_cast<size_t>(WindowRows()));
+        for (YuvRow& r : ring_) {
+            r.tag = -1;
+            r.source = nullptr;
+            r.y.assign(padded, 0);
+            r.u.assign(padded, 0);
+            r.v.assign(padded, 0);
+        }
+        colA_.assign(padded, 0);
+        colB_.assign(padded, 0);
+        colC_.assign(padded, 0);
+        colD_.assign(padded, 0);
+        colE_.assign(padded, 0);
+        colF_.assign(padded, 0);
+        colG_.assign(padded, 0);
+        colH_.assign(padded, 0);
+    } catch (const std::bad_alloc&) {
+        ring_.clear();
+        level_ = 0;
+        return kFilmNoiseOutOfMemory;
+    }
+    return kFilmNoiseOk;
+}
+
+template <typename T>
+const FilmNoiseReduction::YuvRow& FilmNoiseReduction::Convert(const T* row, long long tag) {
+    const long long n = static_cast<long long>(ring_.size());
+    YuvRow& r = ring_[static_cast<size_t>(((tag % n) + n) % n)];
+    if (r.tag == tag && r.source == row) return r;
+    r.tag = tag;
+    r.source = row;
+    const int pad = radius_;
+    for (int x = 0; x < width_; ++x) {
+        const int32_t R = row[3 * x], G = row[3 * x + 1], B = row[3 * x + 2];
+        const int32_t Y = (38 * R + 76 * G + 14 * B) >> 7;
+        r.y[x + pad] = Y;
+        r.u[x + pad] = R - Y;
+        r.v[x + pad] = B - Y;
+    }
+    for (int k = 0; k < pad; ++k) {
+        r.y[k] = r.y[pad];
+        r.u[k] = r.u[pad];
+        r.v[k] = r.v[pad];
+        r.y[pad + width_ + k] = r.y[pad + width_ - 1];
+        r.u[pad + width_ + k] = r.u[pad + width_ - 1];
+        r.v[pad + width_ + k] = r.v[pad + width_ - 1];
+    }
+    return r;
+}
+
+template <typename T>
+void FilmNoiseReduction::ProcessRow(const T* const* window, int y, T* out) {
+    constexpr int shift = kShift<T>;
+    constexpr int32_t maxv = kMax<T>;
+    const int rad = radius_;
+    const int n = WindowRows();
+    const int level = level_;
+
+    // Padded planes of every window row, indexed by window position.
+    const int32_t* yRow[21];
+    const int32_t* uRow[21];
+    const int32_t* vRow[21];
+    for (int k = 0; k < n; ++k) {
+        const YuvRow& r = Convert(window[k], static_cast<long long>(y) - rad + k);
+        yRow[k] = r.y.data();
+        uRow[k] = r.u.data();
+        vRow[k] = r.v.data();
+    }
+
+    // Column sums used by the flatness variances and, at levels 3 to 5, by
+    // the 121-pixel kernel: summed down the column once per row, then over
+    // five (or eleven) columns per pixel.
+    //   Y variance rows: level 2: -2..2; levels 3..5: -4, -2, 0, 2, 4.
+    //   u, v variance rows: level 2: -2..2; levels 3..5: -8, -4, 0, 4, 8.
+    const size_t padded = static_cast<size_t>(width_) + 2 * rad;
+    const bool wide = level >= 3;
+    const int ys = wide ? 2 : 1, cs = wide ? 4 : 1;
+    if (level >= 2) {
+        for (size_t c = 0; c < padded; ++c) {
+            int32_t sy = 0, qy = 0, su = 0, qu = 0, sv = 0, qv = 0;
+            for (int k = -2; k <= 2; ++k) {
+                const int32_t Y = yRow[rad + k * ys][c];
+                const int32_t U = uRow[rad + k * cs][c];
+                const int32_t V = vRow[rad + k * cs][c];
+                sy += Y;
+                su += U;
+                sv += V;
+                const int32_t Ys = Y >> shift, Us = U >> shift, Vs = V >> shift;
+                qy += Ys * Ys;
+                qu += Us * Us;
+                qv += Vs * Vs;
+            }
+            colA_[c] = sy;
+            colB_[c] = qy;
+            colC_[c] = su;
+            colD_[c] = qu;
+            colE_[c] = sv;
+            colF_[c] = qv;
+        }
+        if (wide) {
+            for (size_t c = 0; c < padded; ++c) {
+                int32_t su = 0, sv = 0;
+                for (int dr = -10; dr <= 10; dr += 2) {
+                    su += uRow[rad + dr][c];
+                    sv += vRow[rad + dr][c];
+                }
+                colG_[c] = su;
+                colH_[c] = sv;
+            }
+        }
+    }
+
+    const int32_t* yw[21];
+    const int32_t* uw[21];
+    const int32_t* vw[21];
+    for (int x = 0; x < width_; ++x) {
+        const int px = x + rad;
+        for (int k = 0; k < n; ++k) {
+            yw[k] = yRow[k] + px;
+            uw[k] = uRow[k] + px;
+            vw[k] = vRow[k] + px;
+        }
+        const Plane pY{yw + rad}, pU{uw + rad}, pV{vw + rad};
+        const int32_t Y0 = pY.at(0, 0);
+
+        // Strengths: Y always on the adjacent 3 x 3; u and v on every second
+        // pixel at levels 3 to 5.
+        const int uvStep = wide ? 2 : 1;
+        const Grad gY = Gradient(pY, 1, shift);
+        const Grad gU = Gradient(pU, uvStep, shift);
+        const Grad gV = Gradient(pV, uvStep, shift);
+        Grad best = gY;
+        if (gU.strength > best.strength) best = gU;
+        if (gV.strength > best.strength) best = gV;
+        const bool edge = best.strength > 74;
+        const int sector = edge ? Sector(best.gh, best.gv) : 0;
+
+        int32_t Yn = Y0, un, vn;
+        if (level == 1) {
+            if (!edge) {
+                un = KernelA9(pU);
+                vn = KernelA9(pV);
+            } else {
+                un = MedianList(pU, kL1Sectors[sector]);
+                vn = MedianList(pV, kL1Sectors[sector]);
+            }
+        } else {
+            int cls = 0;  // 0: edge (sector); 1..3 flatness classes
+            if (!edge) {
+                int64_t sy = 0, qy = 0, su = 0, qu = 0, sv = 0, qv = 0;
+                for (int k = -2; k <= 2; ++k) {
+                    const size_t cy = static_cast<size_t>(px + k * ys);
+                    const size_t cu = static_cast<size_t>(px + k * cs);
+                    sy += colA_[cy];
+                    qy += colB_[cy];
+                    su += colC_[cu];
+                    qu += colD_[cu];
+                    sv += colE_[cu];
+                    qv += colF_[cu];
+                }
+                // The plain sums are brought to the 1/256 scale after
+                // summing (flooring), the squares were formed on shifted
+                // values.
+                sy >>= shift;
+                su >>= shift;
+                sv >>= shift;
+                const int64_t my = sy / 25, mu = su / 25, mv = sv / 25;
+                const int64_t zy = qy / 25 - my * my;
+                const int64_t zu = qu / 25 - mu * mu;
+                const int64_t zv = qv / 25 - mv * mv;
+                const int64_t z = std::max(zy, std::max(zu, zv));
+                cls = z >= 201 ? 1 : (z >= 81 ? 2 : 3);
+            }
+            if (cls == 0) {
+                un = MedianList(pU, kSectors[sector]);
+                vn = MedianList(pV, kSectors[sector]);
+            } else if (level == 2) {
+                if (cls == 1) {
+                    un = KernelA9(pU);
+                    vn = KernelA9(pV);
+                } else {
+                    un = KernelS25(pU);
+                    vn = KernelS25(pV);
+                }
+            } else if (cls == 1) {
+                un = KernelD21(pU);
+                vn = KernelD21(pV);
+            } else if (cls == 2) {
+                un = KernelD37(pU);
+                vn = KernelD37(pV);
+            } else {
+                // G121: (8 x centre + the 120 other even offsets in
+                // -10..10) >> 7 = (7 x centre + all 121) >> 7.
+                int32_t su = 7 * pU.at(0, 0), sv = 7 * pV.at(0, 0);
+                for (int dc = -10; dc <= 10; dc += 2) {
+                    su += colG_[static_cast<size_t>(px + dc)];
+                    sv += colH_[static_cast<size_t>(px + dc)];
+                }
+                un = su >> 7;
+                vn = sv >> 7;
+            }
+
+            if (level >= 4) {
+                int32_t f;
+                if (cls == 0) {
+                    if (level == 4) {
+                        f = MedianList(pY, kY4Sectors[sector]);
+                    } else {
+                        const OffList& l = kY5Sectors[sector];
+                        f = SumList(pY, l) / l.n;
+                    }
+                } else if (level == 4) {
+                    f = cls == 3 ? KernelD21(pY) : KernelA9(pY);
+                } else {
+                    f = cls == 3 ? KernelD37(pY) : KernelD21(pY);
+                }
+                Yn = BlendY(Y0 >> shift, f >> shift) << shift;
+            }
+        }
+
+        const int32_t R = Yn + un;
+        const int32_t B = Yn + vn;
+        const int32_t G = Yn - (11 * vn + 30 * un) / 59;
+        out[3 * x] = static_cast<T>(Clamp(R, maxv));
+        out[3 * x + 1] = static_cast<T>(Clamp(G, maxv));
+        out[3 * x + 2] = static_cast<T>(Clamp(B, maxv));
+    }
+}
+
+void FilmNoiseReduction::ProcessRow8(const uint8_t* const* window, int y, uint8_t* out) {
+    ProcessRow<uint8_t>(window, y, out);
+}
+
+void FilmNoiseReduction::ProcessRow16(const uint16_t* const* window, int y, uint16_t* out) {
+    ProcessRow<uint16_t>(window, y, out);
+}
+
+namespace {
+
+template <typename T>
+int ReduceImage(const T* src, size_t srcPitch, T* dst, size_t dstPitch, int width, int height,
+                int level) {
+    if (!src || !dst || height < 1) return kFilmNoiseBadArgument;
+    FilmNoiseReduction nr;
+    const int rc = nr.Prepare(level, sizeof(T) == 1 ? 8 : 16, width);
+    if (rc != kFilmNoiseOk) return rc;
+    const int rad = nr.Radius();
+    const T* window[21];
+    for (int y = 0; y < height; ++y) {
+        for (int k = 0; k < nr.WindowRows(); ++k) {
+            const int r = std::clamp(y - rad + k, 0, height - 1);
+            window[k] = src + static_cast<size_t>(r) * srcPitch;
+        }
+        T* out = dst + static_cast<size_t>(y) * dstPitch;
+        if constexpr (sizeof(T) == 1)
+            nr.ProcessRow8(window, y, out);
+        else
+            nr.ProcessRow16(window, y, out);
+    }
+    return kFilmNoiseOk;
+}
+
+}  // namespace
+
+int FilmNoiseReduceImage8(const uint8_t* src, size_t srcPitch, uint8_t* dst, size_t dstPitch,
+                          int width, int height, int level) {
+    return ReduceImage(src, srcPitch, dst, dstPitch, width, height, level);
+}
+
+int FilmNoiseReduceImage16(const uint16_t* src, size_t srcPitch, uint16_t* dst, size_t dstPitch,
+                           int width, int height, int level) {
+    return ReduceImage(src, srcPitch, dst, dstPitch, width, height, level);
+}
+
+}  // namespace lumidesk
