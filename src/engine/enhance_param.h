@@ -320,9 +320,11 @@ int ResolveAsShotPreset(const ExifLight& exif);
 // a preset outside 0..16 is treated as Auto.
 WhiteBalanceRequest ResolveWhiteBalance(const ENHANCE_PARAM& p, const ExifLight& exif);
 
-// Writes back what the colour pass reports: coreTemperature in kelvin and
-// coreTint25 its tint x 25 (divided by 25, truncating). A preset-mode Auto
-// that reports temperature 0 writes 4000 K and tint 4.
+// Writes back what the colour pass reports after preparing: coreTemperature
+// in kelvin and coreTint25 its tint x 25 (divided by 25, truncating toward
+// zero). Kinds that do not compute a temperature or tint report the values
+// they were given, so the record keeps its own. A preset-mode Auto that
+// reports temperature 0 writes 4000 K and tint 4.
 void WriteBackWhiteBalance(ENHANCE_PARAM* p, const WhiteBalanceRequest& used,
                            int coreTemperature, int coreTint25);
 
