@@ -1,0 +1,66 @@
+// CCrBlurForRGB: the ISO noise (chroma) filter on finished RGB rows.
+//
+// Chain: "ConvRGBtoYCbCr" -> blur step x FilterLoop -> "ConvYCbCrtoRGB"
+// [-> "Conv16BitTo8Bit" when the input and output pixel sizes differ].
+// Settings come from a CDataBaseItem holding the named items:
+//   "Radius"        window side 3, 5, ... 21 (3 when absent)
+//   "FilterTable"   weights as text, e.g. "01 01 01 01 03 01 01 01 01"
+//   "FilterLoop"    1 gives one pass, 3 gives three, anything else two
+//   "FilterType"    one letter per channel Y, Cb, Cr; only an upper-case 'Y'
+//                   filters the channel ("NNY": Cr only; default "NNY")
+//   "SrcBytePerRow" input row pitch in bytes (0: width x pixel size)
+//   "DstBytePerRow" output row pitch in bytes (0: width x pixel size)
+// The chain is built on the first push; PushRow follows CImageFilter's
+// protocol (rows written at `out`, negative on failure).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/data_base_item.h"
+#include "pipeline/image_filter.h"
+
+namespace lumidesk {
+
+class CCrBlurForRGB {
+public:
+    // params may be null (all defaults).  Pixel sizes 3 (8-bit RGB) or 6
+    // (16-bit RGB).
+    CCrBlurForRGB(const CDataBaseItem* params, int width, int height, int inPixelSize,
+                  int outPixelSize);
+    ~CCrBlurForRGB();
+
+    const char* GetName() const { return "CCrBlurForRGB"; }
+    static const char* GetHelp();
+
+    int PushRow(const uint8_t* in, uint8_t* out);
+
+    // Filters a whole image: `height` rows from `src` into `dst` using the
+    // row pitches (0: width x pixel size).  dst may equal src (in place).
+    int ProcessImage(const uint8_t* src, uint8_t* dst);
+
+    // Settings as read (valid after construction).
+    int Radius() const { return radius_; }
+    int Loop() const { return loop_; }
+    bool ChannelOn(int c) const { return c >= 0 && c < 3 && channel_[c]; }
+    size_t SrcPitch() const { return srcPitch_; }
+    size_t DstPitch() const { return dstPitch_; }
+    // The chain, once built (null before the first push).
+    const CImageFilter* Chain() const { return chain_.get(); }
+
+private:
+    int Build();
+
+    int width_, height_, inPixel_, outPixel_;
+    int radius_ = 3;
+    int loop_ = 2;
+    bool channel_[3] = {false, false, true};
+    std::string table_;
+    size_t srcPitch_ = 0, dstPitch_ = 0;
+    int status_ = kImageFilterOk;
+    std::unique_ptr<CImageFilter> chain_;
+};
+
+}  // namespace lumidesk
