@@ -219,6 +219,32 @@ typedef struct RAW_INFO {
     uint32_t sensorOffset;           /* offset of the packed sensor data */
 } RAW_INFO;
 
+/* What the first call of the two-call thumbnail read learns and the second
+ * call uses: the IFD0 thumbnail geometry of maker-note tag 0x0D00 ([2] rows
+ * above the picture, [3] picture width, [4] picture height) and the offset
+ * of the IFD0 RGB strip. */
+typedef struct RAW_THUMB_INFO {
+    uint32_t geometry[5];
+    uint32_t stripOffset;
+} RAW_THUMB_INFO;
+
+/* The camera's picture settings as recorded in the maker note, converted to
+ * the parameter record's units: contrast, edge enhance, saturation and tint
+ * -2..+2 (code - 131), noise reduction 0..4 (code - 129); a code outside
+ * 129..133 gives 0. */
+typedef struct PICTURE_SETTINGS {
+    uint8_t hasColourMode;
+    int32_t colourMode;              /* 0 colour, 1 monochrome */
+    uint8_t hasMonoFilter;
+    int32_t monoFilter;              /* 0 none, 1 green, 2 yellow, 3 orange, 4 red */
+    uint8_t hasSettings;             /* tag 0x0480 present */
+    int32_t contrast;
+    int32_t edgeEnhance;
+    int32_t saturation;
+    int32_t tint;
+    int32_t noiseReduction;
+} PICTURE_SETTINGS;
+
 /* Frees the four entry lists and their value copies and empties them. */
 void RawInfoFreeLists(RAW_INFO* info);
 
