@@ -78,7 +78,7 @@ void VividHlsToRgb(int32_t h, int32_t l, int32_t s, int32_t rgb[3]);
 // Floor of the square root.
 uint32_t VividIsqrt(uint64_t v);
 
-// The summary of gathered statistics (Ws, Hs: statistics image size).
+// The summary of gathered statistics.
 VIVID_SUMMARY VividSummarize(const VIVID_STATS& stats);
 // The backlight value (-100..0) from the backlight statistics.
 int32_t VividBacklight(const VIVID_STATS& stats);
