@@ -46,6 +46,14 @@ void ChromaLowPassRow(const PlanarRow rows[5], int width, PlanarRow out);
 // B = (256 Y + 453 Cb) >> 8.
 void ConvertToRgb(PlanarRow row, int begin, int end);
 
+// The same conversion for one pixel.
+inline void ColourDifferenceToRgb(int cr, int y, int cb, int& r, int& g, int& b) {
+    auto clamp15 = [](int v) { return v < 0 ? 0 : (v > 32767 ? 32767 : v); };
+    r = clamp15((256 * y + 358 * cr) >> 8);
+    g = clamp15((256 * y - 182 * cr - 88 * cb) >> 8);
+    b = clamp15((256 * y + 453 * cb) >> 8);
+}
+
 // Gray-candidate class of one (Cr, Y, Cb) pixel: 0 or 1, or -1 when it is no
 // candidate. lowerLimit is L (default -0.4), bandWidth is W (default 0.05).
 int GrayCandidateClass(int cr, int y, int cb, double lowerLimit, double bandWidth);

@@ -1,0 +1,140 @@
+#include "pipeline/colour_difference_filters.h"
+
+#include <algorithm>
+
+namespace lumidesk {
+
+namespace {
+
+inline void SortPair(int& a, int& b) {
+    const int lo = std::min(a, b);
+    b = std::max(a, b);
+    a = lo;
+}
+
+// Fifth smallest of nine values: a 19-exchange selection network (no
+// branches, the same result as sorting all nine).
+inline int Median9(int p0, int p1, int p2, int p3, int p4, int p5, int p6, int p7, int p8) {
+    SortPair(p1, p2); SortPair(p4, p5); SortPair(p7, p8);
+    SortPair(p0, p1); SortPair(p3, p4); SortPair(p6, p7);
+    SortPair(p1, p2); SortPair(p4, p5); SortPair(p7, p8);
+    SortPair(p0, p3); SortPair(p5, p8); SortPair(p4, p7);
+    SortPair(p3, p6); SortPair(p1, p4); SortPair(p2, p5);
+    SortPair(p4, p7); SortPair(p4, p2); SortPair(p6, p4);
+    SortPair(p4, p2);
+    return p4;
+}
+
+}  // namespace
+
+void ConvertToColourDifference(PlanarRow row, int begin, int end) {
+    int16_t* r = row.c[0];
+    int16_t* g = row.c[1];
+    int16_t* b = row.c[2];
+    for (int x = begin; x < end; ++x) {
+        const int R = r[x], G = g[x], B = b[x];
+        const int y = (76 * R + 150 * G + 29 * B) >> 8;
+        const int cb = (127 * B - 43 * R - 84 * G) >> 8;
+        const int cr = (127 * R - 107 * G - 20 * B) >> 8;
+        r[x] = static_cast<int16_t>(cr);
+        g[x] = static_cast<int16_t>(y);
+        b[x] = static_cast<int16_t>(cb);
+    }
+}
+
+void CompressHighlights(PlanarRow row, int begin, int end) {
+    int16_t* cr = row.c[0];
+    int16_t* yy = row.c[1];
+    int16_t* cb = row.c[2];
+    for (int x = begin; x < end; ++x) {
+        const int y = yy[x];
+        if (y <= 3000) continue;
+        // Colour fades linearly from Y = 3000 (kept) to Y = 6000 (gray).
+        double d = 1 - (y - 3000) * 0.0003333333333333333;
+        if (d < 0) d = 0;
+        cr[x] = static_cast<int16_t>(static_cast<int>(cr[x] * d));
+        cb[x] = static_cast<int16_t>(static_cast<int>(cb[x] * d));
+        // Luminance above 4000 keeps one eighth of its excess (truncated).
+        if (y > 4000) yy[x] = static_cast<int16_t>(4000 - static_cast<int>((y - 4000) * -0.125));
+    }
+}
+
+void ChromaMedianRow(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
+                     const uint8_t* classes) {
+    for (int ch = 0; ch < 3; ch += 2) {
+        const int16_t* a = above.c[ch];
+        int16_t* c = centre.c[ch];
+        const int16_t* b = below.c[ch];
+        for (int x = 1; x < width - 1; ++x) {
+            if (classes[x] == 0) continue;
+            c[x] = static_cast<int16_t>(Median9(a[x - 1], a[x], a[x + 1], c[x - 1], c[x], c[x + 1],
+                                                b[x - 1], b[x], b[x + 1]));
+        }
+    }
+}
+
+void LuminanceSmoothingRow(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
+                           const uint8_t* classes) {
+    const int16_t* a = above.c[1];
+    int16_t* c = centre.c[1];
+    const int16_t* b = below.c[1];
+    for (int x = 1; x < width - 1; ++x) {
+        int s;
+        switch (classes[x]) {
+        case 1: s = a[x] + b[x]; break;           // along the column
+        case 2: s = a[x - 1] + b[x + 1]; break;   // along dy = dx
+        case 3: s = c[x - 1] + c[x + 1]; break;   // along the row (left already smoothed)
+        case 4: s = a[x + 1] + b[x - 1]; break;   // along dy = -dx
+        default: continue;
+        }
+        c[x] = static_cast<int16_t>((s + 2 * c[x]) >> 2);
+    }
+}
+
+void ChromaLowPassRow(const PlanarRow rows[5], int width, PlanarRow out) {
+    if (width < 5) return;
+    const int16_t* yc = rows[2].c[1];
+    for (int x = 2; x < width - 2; ++x) out.c[1][x] = yc[x];
+    // The kernel is separable, (2 5 6 5 2) down each column then across; the
+    // sums are exact so the order does not change the result.
+    for (int ch = 0; ch < 3; ch += 2) {
+        const int16_t* r0 = rows[0].c[ch];
+        const int16_t* r1 = rows[1].c[ch];
+        const int16_t* r2 = rows[2].c[ch];
+        const int16_t* r3 = rows[3].c[ch];
+        const int16_t* r4 = rows[4].c[ch];
+        int16_t* o = out.c[ch];
+        auto col = [&](int x) { return 2 * (r0[x] + r4[x]) + 5 * (r1[x] + r3[x]) + 6 * r2[x]; };
+        int v0 = col(0), v1 = col(1), v2 = col(2), v3 = col(3);
+        for (int x = 2; x < width - 2; ++x) {
+            const int v4 = col(x + 2);
+            o[x] = static_cast<int16_t>((2 * (v0 + v4) + 5 * (v1 + v3) + 6 * v2) / 400);
+            v0 = v1; v1 = v2; v2 = v3; v3 = v4;
+        }
+    }
+}
+
+void ConvertToRgb(PlanarRow row, int begin, int end) {
+    int16_t* r = row.c[0];
+    int16_t* g = row.c[1];
+    int16_t* b = row.c[2];
+    for (int x = begin; x < end; ++x) {
+        int R, G, B;
+        ColourDifferenceToRgb(r[x], g[x], b[x], R, G, B);
+        r[x] = static_cast<int16_t>(R);
+        g[x] = static_cast<int16_t>(G);
+        b[x] = static_cast<int16_t>(B);
+    }
+}
+
+int GrayCandidateClass(int cr, int y, int cb, double lowerLimit, double bandWidth) {
+    // A pixel of luminance 0 carries no colour ratio and is never a candidate.
+    if (y == 0) return -1;
+    const double u = static_cast<double>(cr) / y;
+    const double v = static_cast<double>(cb) / y;
+    if (-0.22 < v && v < -0.19 && 0.03 < u && u < 0.06) return 0;
+    if (u < -v + bandWidth && u > -v - 0.17 && v > lowerLimit && u > -0.14) return 1;
+    return -1;
+}
+
+}  // namespace lumidesk

@@ -1,0 +1,331 @@
+#include "pipeline/raw_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "pipeline/demosaic.h"
+
+namespace lumidesk {
+
+namespace {
+
+// Ring rows are rounded up to a multiple of 64 bytes so each starts aligned.
+constexpr size_t kRowStride = 5024;   // int16 entries per ring row (>= kRawMaxWidth)
+constexpr size_t kRawRingBytes = kRawRingRows * kRowStride * sizeof(int16_t);
+constexpr size_t kColourRingBytes = kRawRingRows * 3 * kRowStride * sizeof(int16_t);
+constexpr size_t kLowPassBytes = 3 * kRowStride * sizeof(int16_t);
+constexpr size_t kClassBytes = 2 * kRowStride;
+constexpr size_t kStorageBytes = kRawRingBytes + kColourRingBytes + kLowPassBytes + kClassBytes;
+
+// Channel on the even and odd columns of each row phase.
+constexpr int kEvenChannel[4] = {0, 2, 1, 3};
+constexpr int kOddChannel[4] = {1, 3, 0, 2};
+
+// Integer part of a long double, stored as 16 bits. Values outside the
+// 32-bit range (an impossible black level such as black >= white) saturate
+// instead of being undefined.
+int16_t StoreCurveEntry(long double v) {
+    int32_t i;
+    if (!(v == v)) {
+        i = 0;
+    } else if (v >= 2147483647.0L) {
+        i = INT32_MAX;
+    } else if (v <= -2147483648.0L) {
+        i = INT32_MIN;
+    } else {
+        i = static_cast<int32_t>(v);
+    }
+    return static_cast<int16_t>(i);
+}
+
+// round(): integer part of value + 0.5.
+inline int32_t RoundHalfUp(double v) { return static_cast<int32_t>(v + 0.5); }
+
+void LoadRawRow(const RAW_ENGINE* e, const int16_t black[4], const uint16_t* src, uint32_t width,
+                int phase, int16_t* dst) {
+    const int ce = kEvenChannel[phase];
+    const int co = kOddChannel[phase];
+    const int16_t* te = e->prepared[ce];
+    const int16_t* to = e->prepared[co];
+    const int be = black[ce];
+    const int bo = black[co];
+    auto index = [](int v, int b) {
+        int i = v - b;
+        i = i < 0 ? 0 : i;   // at or below black: entry 0
+        return i > 4095 ? 4095 : i;
+    };
+    uint32_t x = 0;
+    for (; x + 1 < width; x += 2) {
+        dst[x] = te[index(src[x], be)];
+        dst[x + 1] = to[index(src[x + 1], bo)];
+    }
+    // An odd last column takes the even-column channel.
+    if (x < width) dst[x] = te[index(src[x], be)];
+}
+
+template <typename T>
+void RotateRing(T* ring, int n) {
+    T oldest = ring[0];
+    for (int i = 0; i + 1 < n; ++i) ring[i] = ring[i + 1];
+    ring[n - 1] = oldest;
+}
+
+// Demosaic of the raw ring's centre row into the newest colour ring row,
+// then highlight treatment, conversion to Cr/Y/Cb and highlight compression.
+void DemosaicIntoRing(RAW_ENGINE* e, int width, int centrePhase) {
+    RotateRing(e->colourRing, kRawRingRows);
+    std::swap(e->classRing[0], e->classRing[1]);
+    const int16_t* rows[7];
+    for (int k = 0; k < 7; ++k) rows[k] = e->rawRing[k];
+    PlanarRow row = e->colourRing[kRawRingRows - 1];
+    DemosaicRow(rows, width, centrePhase, row, e->classRing[1]);
+    const int begin = 3, end = width - 3;
+    if (end <= begin) return;
+    RawHighlightApply(e->highlight, row, begin, end);
+    ConvertToColourDifference(row, begin, end);
+    CompressHighlights(row, begin, end);
+}
+
+// Chroma median and luminance smoothing of colour ring row 5 with rows 4 and
+// 6, using the classes the demosaic found for row 5.
+void FilterMiddleRow(RAW_ENGINE* e, int width, bool smoothing) {
+    PlanarRow* r = e->colourRing;
+    ChromaMedianRow(r[4], r[5], r[6], width, e->classRing[0]);
+    if (smoothing) LuminanceSmoothingRow(r[4], r[5], r[6], width, e->classRing[0]);
+}
+
+}  // namespace
+
+RAW_ENGINE* RawEngineCreate() {
+    RAW_ENGINE* e = new (std::nothrow) RAW_ENGINE{};
+    if (!e) return nullptr;
+    e->storage = std::calloc(1, kStorageBytes + 64);
+    if (!e->storage) {
+        delete e;
+        return nullptr;
+    }
+    auto base = reinterpret_cast<uintptr_t>(e->storage);
+    auto* p = reinterpret_cast<uint8_t*>((base + 63) & ~uintptr_t(63));
+    for (int k = 0; k < kRawRingRows; ++k) {
+        e->rawRing[k] = reinterpret_cast<int16_t*>(p);
+        p += kRowStride * sizeof(int16_t);
+    }
+    for (int k = 0; k < kRawRingRows; ++k) {
+        for (int c = 0; c < 3; ++c) {
+            e->colourRing[k].c[c] = reinterpret_cast<int16_t*>(p);
+            p += kRowStride * sizeof(int16_t);
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        e->lowPassRow.c[c] = reinterpret_cast<int16_t*>(p);
+        p += kRowStride * sizeof(int16_t);
+    }
+    e->classRing[0] = p;
+    e->classRing[1] = p + kRowStride;
+    for (int i = 0; i < kRawCurveSize; ++i) e->identity[i] = static_cast<int16_t>(i);
+    for (int c = 0; c < 4; ++c) e->gain[c] = 1.0;
+    return e;
+}
+
+void RawEngineDestroy(RAW_ENGINE* engine) {
+    if (!engine) return;
+    std::free(engine->storage);
+    delete engine;
+}
+
+int RawEngineSetDefaults(RAW_ENGINE* engine, RAW_STAGE_PARAMS* params) {
+    if (params) {
+        *params = RAW_STAGE_PARAMS{};
+        for (int c = 0; c < 4; ++c) params->curve[c] = engine ? engine->identity : nullptr;
+    }
+    if (engine) {
+        engine->gray.reset();
+        engine->highlight.mode = 0;
+        engine->started = 0;
+        engine->nextRow = 0;
+        engine->lowerLimitFlag = 0;
+    }
+    return kRawWindowRows;
+}
+
+void RawStageParamsSetCamera(RAW_STAGE_PARAMS* params, const CAMERA_DATA* camera) {
+    if (!params || !camera) return;
+    for (int c = 0; c < 4; ++c) {
+        params->gain[c] = camera->gains[c];
+        // The block keeps the curves as 16-bit words; the engine reads them as
+        // signed entries.
+        params->curve[c] = reinterpret_cast<const int16_t*>(camera->curves[c]);
+    }
+}
+
+int RawHighlightMode(double r, double g, double b) {
+    if (r >= g && g >= b) return 1;
+    if (r > b && b > g) return 2;
+    if (g > r && r > b) return 3;
+    if (g > b && b > r) return 4;
+    if (b > r && r > g) return 5;
+    if (b > g && g > r) return 6;
+    if (r == b && b > g) return 7;
+    if (g > r && r == b) return 8;
+    if (b > r && r == g) return 9;
+    if (g == b && b > r) return 10;
+    return 0;   // unordered (not a number)
+}
+
+int RawHighlightPrepare(const double gain[4], RAW_HIGHLIGHT* out) {
+    *out = RAW_HIGHLIGHT{};
+    const double r = gain[0] / gain[2];
+    const double g = std::min(gain[1] / gain[2], 1.0);
+    const double b = gain[3] / gain[2];
+    out->mode = static_cast<int16_t>(RawHighlightMode(r, g, b));
+    if (!std::isfinite(r) || !std::isfinite(g) || !std::isfinite(b) || r == 0 || g == 0 ||
+        b == 0)
+        return kRawResultHighlight;
+    if (out->mode != 2) return kRawResultOk;
+
+    // Scaled levels, X > Y > Z: red clips highest, then blue, then green.
+    const double X = 4095 * r, Y = 4095 * b, Z = 4095 * g;
+    out->clip[0] = RoundHalfUp(4095 * r);
+    out->clip[1] = RoundHalfUp(4095 * g);
+    out->clip[2] = RoundHalfUp(4095 * b);
+    out->kB = RoundHalfUp(256 * r / b);
+    out->kG = RoundHalfUp(256 * r / g);
+    // Blue line through (X, 0) with slope -Y / (X - Y).
+    out->lineS = -Y / (X - Y);
+    out->lineT = -out->lineS * X;
+    // Green plane.
+    const int m = static_cast<int16_t>(static_cast<int32_t>(2 * Z - X));
+    const double dx = m - X;
+    if (dx == 0) return kRawResultHighlight;
+    const double D = Z * dx;
+    out->c1 = RoundHalfUp((256 / D) * D);
+    out->c3 = RoundHalfUp((256 / D) * D);
+    out->c0 = RoundHalfUp(512 * X);
+    out->c2 = RoundHalfUp(-256 * Z / dx);
+    return kRawResultOk;
+}
+
+void RawHighlightApply(const RAW_HIGHLIGHT& h, PlanarRow row, int begin, int end) {
+    if (h.mode != 2) return;
+    int16_t* rr = row.c[0];
+    int16_t* gg = row.c[1];
+    int16_t* bb = row.c[2];
+    for (int x = begin; x < end; ++x) {
+        const int R = std::clamp<int>(rr[x], 0, h.clip[0]);
+        const int G = std::clamp<int>(gg[x], 0, h.clip[1]);
+        int B = std::clamp<int>(bb[x], 0, h.clip[2]);
+        // Blue is stretched above the line e(R) as red nears its clip level.
+        const int e = static_cast<int>(h.lineS * R + h.lineT);
+        if (e < B) B = e + static_cast<int>((int64_t(B - e) * h.kB) >> 8);
+        // Green is stretched above the plane h(R, B).
+        const int64_t plane = ((int64_t(h.c0) - int64_t(h.c3) * B - int64_t(h.c1) * R) * h.c2) >> 16;
+        int Gout = G;
+        if (G > plane) Gout = static_cast<int>(plane + ((int64_t(G - plane) * h.kG) >> 8));
+        rr[x] = static_cast<int16_t>(R);
+        gg[x] = static_cast<int16_t>(Gout);
+        bb[x] = static_cast<int16_t>(B);
+    }
+}
+
+int RawRowPhase(int cfaArrangement, uint32_t row) {
+    if (cfaArrangement != 0 && cfaArrangement != 1) return -1;
+    return cfaArrangement * 2 + static_cast<int>(row & 1);
+}
+
+int RawEnginePrepare(RAW_ENGINE* engine, const RAW_STAGE_PARAMS* params) {
+    if (!engine || !params) return kRawResultRing;
+    const long double white = params->white;
+    for (int c = 0; c < 4; ++c) {
+        const int16_t* curve = params->curve[c] ? params->curve[c] : engine->identity;
+        engine->gain[c] = params->gain[c];
+        // gain x 4095 / (white - black) x curve[i] + 0.5, left to right, in
+        // extended precision, then the integer part.
+        const long double scale =
+            static_cast<long double>(params->gain[c]) * 4095 / (white - params->black[c]);
+        for (int i = 0; i < kRawCurveSize; ++i)
+            engine->prepared[c][i] = StoreCurveEntry(scale * curve[i] + 0.5L);
+    }
+    engine->lowerLimitFlag = params->lowerLimitFlag;
+    engine->lowerLimit = params->lowerLimit;
+    engine->bandWidthFlag = params->bandWidthFlag;
+    engine->bandWidth = params->bandWidth;
+    engine->started = 0;
+    engine->nextRow = 0;
+    engine->gray.count[0] = engine->gray.count[1] = 0;
+    // A new run starts from zero-filled rings, as on a fresh engine.
+    auto base = reinterpret_cast<uintptr_t>(engine->storage);
+    std::memset(reinterpret_cast<void*>((base + 63) & ~uintptr_t(63)), 0, kStorageBytes);
+    return RawHighlightPrepare(engine->gain, &engine->highlight);
+}
+
+int RawEngineProcessRow(RAW_ENGINE* engine, const RAW_STAGE_PARAMS* params,
+                        const uint16_t* const window[kRawWindowRows], uint32_t row,
+                        uint32_t width, int phase, uint16_t* out) {
+    if (!engine || !params || !window || !out) return kRawResultOrder;
+    if (width == 0 || width > static_cast<uint32_t>(kRawMaxWidth)) return kRawResultRing;
+    if (phase < 0 || phase > 3) return kRawResultOrder;
+    if (row != static_cast<uint32_t>(engine->nextRow) || (row == 0) == (engine->started != 0))
+        return kRawResultOrder;
+    const int w = static_cast<int>(width);
+    const int partner = RawPartnerPhase(phase);
+    const bool smoothing = params->smoothing != 0;
+
+    if (!engine->started) {
+        for (int k = 0; k < kRawWindowRows; ++k)
+            if (!window[k]) return kRawResultOrder;
+        // Priming: raw rows from window entries 0..6, then one demosaic per
+        // further entry; seven demosaiced rows (source rows i-3 .. i+3).
+        for (int k = 0; k < 7; ++k)
+            LoadRawRow(engine, params->black, window[k], width, (k & 1) ? partner : phase,
+                       engine->rawRing[k]);
+        DemosaicIntoRing(engine, w, partner);   // centre: entry 3
+        for (int k = 7; k < kRawWindowRows; ++k) {
+            RotateRing(engine->rawRing, kRawRingRows);
+            LoadRawRow(engine, params->black, window[k], width, (k & 1) ? partner : phase,
+                       engine->rawRing[kRawRingRows - 1]);
+            DemosaicIntoRing(engine, w, ((k - 3) & 1) ? partner : phase);
+            const int done = k - 5;   // demosaics so far
+            if (done >= 3 && done != 7) FilterMiddleRow(engine, w, smoothing);
+        }
+    } else {
+        if (!window[kRawWindowRows - 1]) return kRawResultOrder;
+        RotateRing(engine->rawRing, kRawRingRows);
+        LoadRawRow(engine, params->black, window[kRawWindowRows - 1], width, phase,
+                   engine->rawRing[kRawRingRows - 1]);
+        DemosaicIntoRing(engine, w, partner);   // centre: source row i + 3
+    }
+
+    FilterMiddleRow(engine, w, smoothing);
+    ChromaLowPassRow(engine->colourRing + 1, w, engine->lowPassRow);
+
+    // Gray candidates on the low-passed (Cr, Y, Cb) row, then RGB.
+    const double lower = engine->lowerLimitFlag ? engine->lowerLimit : -0.4;
+    const double band = engine->bandWidthFlag ? engine->bandWidth : 0.05;
+    const int16_t* lcr = engine->lowPassRow.c[0];
+    const int16_t* ly = engine->lowPassRow.c[1];
+    const int16_t* lcb = engine->lowPassRow.c[2];
+    GRAY_STATS& gs = engine->gray;
+    for (int x = 2; x < w - 2; ++x) {
+        const int cr = lcr[x], y = ly[x], cb = lcb[x];
+        const int cls = GrayCandidateClass(cr, y, cb, lower, band);
+        int R, G, B;
+        ColourDifferenceToRgb(cr, y, cb, R, G, B);
+        out[3 * x] = static_cast<uint16_t>(R);
+        out[3 * x + 1] = static_cast<uint16_t>(G);
+        out[3 * x + 2] = static_cast<uint16_t>(B);
+        if (cls >= 0) {
+            gs.sumRed[cls] += static_cast<uint64_t>(R >> 4);
+            gs.sumGreen[cls] += static_cast<uint64_t>(G >> 4);
+            gs.sumBlue[cls] += static_cast<uint64_t>(B >> 4);
+            gs.count[cls] += 1;
+        }
+    }
+    engine->started = 1;
+    engine->nextRow = static_cast<int32_t>(row) + 1;
+    return kRawResultOk;
+}
+
+}  // namespace lumidesk
