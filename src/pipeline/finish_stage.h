@@ -133,9 +133,13 @@ public:
 
 private:
     struct Impl;
-    int32_t ProcessEntryRow(const uint16_t* row, int64_t rowIndex);
-    int32_t AfterSharpen(const void* row);
-    int32_t Emit(const void* row);
+    template <typename T>
+    int32_t PushTyped(const uint16_t* row);
+    template <typename T>
+    int32_t DrainSharpen(bool flushing);
+    template <typename T>
+    int32_t AfterFilm(bool flushing);
+    int32_t AnalyseStatistics();
 
     FILM_INPUTS film_{};
     bool filmSet_ = false;

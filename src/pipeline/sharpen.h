@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 namespace lumidesk {
 
@@ -22,22 +21,31 @@ public:
     const int32_t* Weights() const { return weights_; }
     int64_t WeightSum() const { return weightSum_; }
 
+    // Luminance (38 R + 76 G + 14 B) >> 7 of n pixels.
+    static void Luma8(const uint8_t* row, int n, int32_t* luma);
+    static void Luma16(const uint16_t* row, int n, int32_t* luma);
+
     // rows[0..4]: the window from two rows above to two rows below the
     // centre row, each padded with kPad repeated pixels on both sides (so
-    // rows[i] points at pixel -2 of a row). Writes width pixels to out.
-    void Row8(const uint8_t* const* rows, int width, uint8_t* out) const;
-    void Row16(const uint16_t* const* rows, int width, uint16_t* out) const;
+    // rows[i] points at pixel -2 of a row); luma[0..4] their luminance, padded
+    // the same way. Writes width pixels to out (which must not be a window row).
+    void Row8(const uint8_t* const* rows, const int32_t* const* luma, int width, uint8_t* out) const;
+    void Row16(const uint16_t* const* rows, const int32_t* const* luma, int width, uint16_t* out) const;
 
 private:
-    template <typename T, int Max, int Shift>
-    void RowImpl(const T* const* rows, int width, T* out) const;
+    template <typename T, bool Wide>
+    void RowImpl(const T* const* rows, const int32_t* const* luma, int width, T* out) const;
 
     int32_t amount_ = 0;
     int32_t threshold_ = 0;
     int32_t k_ = 0;            // integer part of 256 a / 10
     int32_t weights_[25] = {};
     int64_t weightSum_ = 0;
-    mutable std::vector<int32_t> lum_[5];  // Y of the window rows (scratch)
+    // Offsets (dr, dc) with a non-zero softening weight.
+    int tapCount_ = 0;
+    int tapRow_[25] = {};
+    int tapCol_[25] = {};
+    int64_t tapWeight_[25] = {};
 };
 
 }  // namespace lumidesk

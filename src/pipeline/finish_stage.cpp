@@ -1,0 +1,443 @@
+#include "pipeline/finish_stage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <new>
+
+#include "pipeline/film_colour.h"
+#include "pipeline/film_noise_reduction.h"
+#include "pipeline/vignetting.h"
+
+namespace lumidesk {
+
+namespace {
+
+int32_t FromVignetting(int32_t rc) {
+    switch (rc) {
+    case kVignettingOk: return kFinishOk;
+    case kVignettingBadArgument: return kFinishErrBadArgument;
+    case kVignettingOutOfMemory: return kFinishErrOutOfMemory;
+    case kVignettingNotReady: return kFinishErrNotReady;
+    default: return kFinishErrProcessing;
+    }
+}
+
+// A window of rows for a window stage: keeps the last `n` rows in a ring,
+// each padded with `pad` repeated pixels on both sides, and the luminance of
+// each row when asked. Output row y sees rows y - n/2 .. y + n/2, clamped to
+// the first and last row pushed, so edge rows repeat.
+template <typename T>
+class RowRing {
+public:
+    void Reset(int n, int width, int pad, bool withLuma) {
+        n_ = n;
+        half_ = n / 2;
+        width_ = width;
+        pad_ = pad;
+        withLuma_ = withLuma;
+        pushed_ = 0;
+        emitted_ = 0;
+        const size_t padded = static_cast<size_t>(width + 2 * pad);
+        rows_.resize(n);
+        luma_.resize(withLuma ? n : 0);
+        for (auto& r : rows_) r.assign(3 * padded, 0);
+        for (auto& l : luma_) l.assign(padded, 0);
+    }
+    // Pixel 0 of the slot that takes the next row.
+    T* NextSlot() { return rows_[pushed_ % n_].data() + 3 * pad_; }
+    // Completes the row just written to NextSlot().
+    void Commit() {
+        T* base = rows_[pushed_ % n_].data();
+        T* p0 = base + 3 * pad_;
+        for (int i = 0; i < pad_; ++i) {
+            std::memcpy(base + 3 * i, p0, 3 * sizeof(T));
+            std::memcpy(p0 + 3 * (width_ + i), p0 + 3 * (width_ - 1), 3 * sizeof(T));
+        }
+        if (withLuma_) {
+            int32_t* l = luma_[pushed_ % n_].data();
+            if constexpr (sizeof(T) == 1)
+                Sharpener::Luma8(base, width_ + 2 * pad_, l);
+            else
+                Sharpener::Luma16(base, width_ + 2 * pad_, l);
+        }
+        ++pushed_;
+    }
+    // True when output row Emitted() has its whole window (or, when
+    // flushing, whatever rows remain).
+    bool Ready(bool flushing) const {
+        return flushing ? emitted_ < pushed_ : emitted_ + half_ < pushed_;
+    }
+    int64_t Emitted() const { return emitted_; }
+    // Window of the next output row: padded row starts and luminance rows.
+    void Window(const T** rows, const int32_t** luma) const {
+        for (int i = 0; i < n_; ++i) {
+            const int64_t r = std::clamp<int64_t>(emitted_ - half_ + i, 0, pushed_ - 1);
+            rows[i] = rows_[r % n_].data();
+            if (withLuma_) luma[i] = luma_[r % n_].data();
+        }
+    }
+    int Pad() const { return pad_; }
+    void Advance() { ++emitted_; }
+
+private:
+    int n_ = 0, half_ = 0, width_ = 0, pad_ = 0;
+    bool withLuma_ = false;
+    int64_t pushed_ = 0, emitted_ = 0;
+    std::vector<std::vector<T>> rows_;
+    std::vector<std::vector<int32_t>> luma_;
+};
+
+}  // namespace
+
+void FinishProcessor::Configure(int32_t code, const FILM_PARAMS* params,
+                                std::shared_ptr<const CHANNEL_TABLES> tables, const Sharpener* sharpener) {
+    code_ = code;
+    params_ = params;
+    tables_ = std::move(tables);
+    sharpener_ = sharpener;
+}
+
+struct FinishStage::Impl {
+    bool begun = false;
+    int width = 0;
+    int64_t rowsIn = 0;
+    VignettingCorrection vignetting;
+    FilmNoiseReduction noise;
+    bool noiseOn = false;
+    RowRing<uint8_t> sharp8;
+    RowRing<uint16_t> sharp16;
+    RowRing<uint8_t> noise8;
+    RowRing<uint16_t> noise16;
+    std::vector<uint8_t> entry8, film8;
+    std::vector<uint16_t> entry16, film16;
+    // Finished rows waiting to be pulled, and spare buffers.
+    std::deque<std::vector<uint8_t>> ready;
+    std::vector<std::vector<uint8_t>> spare;
+    bool analysed = false;
+    FINISH_VIGNETTING analysedVignetting{};
+
+    template <typename T>
+    RowRing<T>& Sharp() {
+        if constexpr (sizeof(T) == 1) return sharp8; else return sharp16;
+    }
+    template <typename T>
+    RowRing<T>& Noise() {
+        if constexpr (sizeof(T) == 1) return noise8; else return noise16;
+    }
+    template <typename T>
+    std::vector<T>& Entry() {
+        if constexpr (sizeof(T) == 1) return entry8; else return entry16;
+    }
+    template <typename T>
+    std::vector<T>& Film() {
+        if constexpr (sizeof(T) == 1) return film8; else return film16;
+    }
+    template <typename T>
+    T* NewReadyRow() {
+        std::vector<uint8_t> buf;
+        if (!spare.empty()) {
+            buf = std::move(spare.back());
+            spare.pop_back();
+        }
+        buf.resize(static_cast<size_t>(width) * 3 * sizeof(T));
+        ready.push_back(std::move(buf));
+        return reinterpret_cast<T*>(ready.back().data());
+    }
+};
+
+FinishStage::FinishStage() : impl_(std::make_unique<Impl>()) {
+    DeriveFilmParams(FILM_INPUTS{}, &baseParams_);
+    params_ = baseParams_;
+}
+
+FinishStage::~FinishStage() = default;
+
+int32_t FinishStage::SetFilm(const FILM_INPUTS& film) {
+    FILM_PARAMS p;
+    if (const int32_t rc = DeriveFilmParams(film, &p)) return rc;
+    film_ = film;
+    baseParams_ = p;
+    params_ = p;
+    filmSet_ = true;
+    return kFinishOk;
+}
+
+int32_t FinishStage::SetGeometry(const FINISH_GEOMETRY& geometry, int bitsPerSample) {
+    if (bitsPerSample != 8 && bitsPerSample != 16) return kFinishErrBadArgument;
+    if (geometry.regionWidth <= 0 || geometry.regionHeight <= 0 || geometry.zoom <= 0)
+        return kFinishErrBadArgument;
+    geometry_ = geometry;
+    bits_ = bitsPerSample;
+    geometrySet_ = true;
+    return kFinishOk;
+}
+
+int32_t FinishStage::SetVignetting(const FINISH_VIGNETTING& vignetting) {
+    if (vignetting.onCode != kVignettingOn && vignetting.onCode != kVignettingOff)
+        return kFinishErrBadArgument;
+    if (vignetting.onCode == kVignettingOn && FindVignettingLens(vignetting.focalLength) == nullptr)
+        return kFinishErrBadArgument;
+    vignetting_ = vignetting;
+    return kFinishOk;
+}
+
+int32_t FinishStage::SetToneCurves(const std::array<TONE_CURVE, 4>& curves) {
+    for (const TONE_CURVE& c : curves)
+        if (c.count != 0 && (c.count < 2 || c.count > 10)) return kFinishErrBadCurve;
+    curves_ = curves;
+    return kFinishOk;
+}
+
+void FinishStage::SetStatisticsImage(const FINISH_IMAGE_VIEW& image, bool forceAnalysis) {
+    stats_ = image;
+    forceAnalysis_ = forceAnalysis;
+}
+
+const FinishProcessor& FinishStage::ActiveProcessor() const {
+    return processors_[params_.processor == kProcessorAdobeRgb ? 1 : 0];
+}
+
+int32_t FinishStage::AnalyseStatistics() {
+    // The automatic correction of the Vivid film hooks in here: it analyses
+    // the statistics image and adds its corrections to params_.
+    return kFinishOk;
+}
+
+int32_t FinishStage::Begin() {
+    if (!filmSet_ || !geometrySet_) return kFinishErrNotReady;
+    Impl& s = *impl_;
+    s.begun = false;
+    params_ = baseParams_;
+    if (params_.autoCorrection) {
+        if (const int32_t rc = AnalyseStatistics()) return rc;
+    }
+    try {
+        auto tables = std::make_shared<CHANNEL_TABLES>();
+        if (const int32_t rc = BuildChannelTables(params_, bits_, nullptr, tables.get())) return rc;
+        tables_ = std::move(tables);
+        sharpener_.Configure(params_.sharpAmount, params_.sharpThreshold);
+        processors_[0].Configure(kProcessorSrgb, &params_, tables_, &sharpener_);
+        processors_[1].Configure(kProcessorAdobeRgb, &params_, tables_, &sharpener_);
+        if (const int32_t rc = toneCurves_.Prepare(curves_, params_.filmKind == kKindMonochrome &&
+                                                               film_.filmType == kFilmBlackWhite,
+                                                   bits_))
+            return rc;
+
+        VIGNETTING_BLOCK vb;
+        vb.onFlag = vignetting_.onCode;
+        vb.focalLength = vignetting_.focalLength;
+        vb.intensity = vignetting_.intensity;
+        vb.imageHeight = geometry_.imageHeight;
+        vb.imageWidth = geometry_.imageWidth;
+        vb.regionX = geometry_.regionX;
+        vb.regionY = geometry_.regionY;
+        vb.zoom = geometry_.zoom;
+        vb.bottomUp = geometry_.bottomUp ? 1 : 0;
+        vb.regionWidth = geometry_.regionWidth;
+        vb.regionHeight = geometry_.regionHeight;
+        vb.bitsPerSample = bits_;
+        if (vignetting_.onCode == kVignettingOn) {
+            if (const int32_t rc = s.vignetting.Setup(vb)) return FromVignetting(rc);
+        } else {
+            s.vignetting.End();
+        }
+
+        s.width = geometry_.regionWidth;
+        s.rowsIn = 0;
+        s.ready.clear();
+        const size_t samples = static_cast<size_t>(s.width) * 3;
+        s.noiseOn = params_.noiseLevel > 0;
+        if (s.noiseOn) {
+            const int rc = s.noise.Prepare(params_.noiseLevel, bits_, s.width);
+            if (rc == kFilmNoiseOutOfMemory) return kFinishErrOutOfMemory;
+            if (rc != kFilmNoiseOk) return kFinishErrBadArgument;
+        }
+        const int noiseRows = s.noiseOn ? s.noise.WindowRows() : 0;
+        if (bits_ == 8) {
+            s.entry8.assign(samples, 0);
+            s.film8.assign(samples, 0);
+            if (sharpener_.Active()) s.sharp8.Reset(Sharpener::kWindowRows, s.width, Sharpener::kPad, true);
+            if (s.noiseOn) s.noise8.Reset(noiseRows, s.width, 0, false);
+        } else {
+            s.entry16.assign(samples, 0);
+            s.film16.assign(samples, 0);
+            if (sharpener_.Active()) s.sharp16.Reset(Sharpener::kWindowRows, s.width, Sharpener::kPad, true);
+            if (s.noiseOn) s.noise16.Reset(noiseRows, s.width, 0, false);
+        }
+    } catch (const std::bad_alloc&) {
+        return kFinishErrOutOfMemory;
+    }
+    s.begun = true;
+    return kFinishOk;
+}
+
+template <typename T>
+int32_t FinishStage::PushTyped(const uint16_t* row) {
+    Impl& s = *impl_;
+    const int w = s.width;
+    // Entry conversion: 15-bit working values to 8 bits (v >> 7) or 16 bits (2 v).
+    for (int i = 0; i < 3 * w; ++i)
+        if (row[i] > 32767) return kFinishErrBadArgument;
+    T* dst = sharpener_.Active() ? s.Sharp<T>().NextSlot() : s.Entry<T>().data();
+    for (int i = 0; i < 3 * w; ++i) {
+        if constexpr (sizeof(T) == 1)
+            dst[i] = static_cast<T>(row[i] >> 7);
+        else
+            dst[i] = static_cast<T>(2 * row[i]);
+    }
+    if (s.vignetting.Active()) {
+        if (const int32_t rc = s.vignetting.CorrectRow(dst, dst)) return FromVignetting(rc);
+    }
+    ++s.rowsIn;
+    if (sharpener_.Active()) {
+        s.Sharp<T>().Commit();
+        return DrainSharpen<T>(false);
+    }
+    // No sharpening stage: the film colour step takes the row directly.
+    T* film = s.noiseOn ? s.Noise<T>().NextSlot() : s.NewReadyRow<T>();
+    if constexpr (sizeof(T) == 1)
+        FilmColourRow8(params_, *tables_, dst, film, w);
+    else
+        FilmColourRow16(params_, *tables_, dst, film, w);
+    return AfterFilm<T>(false);
+}
+
+template <typename T>
+int32_t FinishStage::DrainSharpen(bool flushing) {
+    Impl& s = *impl_;
+    RowRing<T>& ring = s.Sharp<T>();
+    const T* rows[Sharpener::kWindowRows];
+    const int32_t* luma[Sharpener::kWindowRows];
+    while (ring.Ready(flushing)) {
+        ring.Window(rows, luma);
+        T* sharp = s.Film<T>().data();
+        if constexpr (sizeof(T) == 1)
+            sharpener_.Row8(rows, luma, s.width, sharp);
+        else
+            sharpener_.Row16(rows, luma, s.width, sharp);
+        ring.Advance();
+        T* film = s.noiseOn ? s.Noise<T>().NextSlot() : s.NewReadyRow<T>();
+        if constexpr (sizeof(T) == 1)
+            FilmColourRow8(params_, *tables_, sharp, film, s.width);
+        else
+            FilmColourRow16(params_, *tables_, sharp, film, s.width);
+        if (const int32_t rc = AfterFilm<T>(false); rc < 0) return rc;
+    }
+    return static_cast<int32_t>(s.ready.size());
+}
+
+template <typename T>
+int32_t FinishStage::AfterFilm(bool flushing) {
+    Impl& s = *impl_;
+    if (!s.noiseOn) return static_cast<int32_t>(s.ready.size());
+    RowRing<T>& ring = s.Noise<T>();
+    if (!flushing) ring.Commit();
+    const int n = s.noise.WindowRows();
+    const T* rows[21];
+    const T* pixels[21];
+    while (ring.Ready(flushing)) {
+        ring.Window(rows, nullptr);
+        for (int i = 0; i < n; ++i) pixels[i] = rows[i];  // no padding in this ring
+        T* out = s.NewReadyRow<T>();
+        if constexpr (sizeof(T) == 1)
+            s.noise.ProcessRow8(pixels, static_cast<int>(ring.Emitted()), out);
+        else
+            s.noise.ProcessRow16(pixels, static_cast<int>(ring.Emitted()), out);
+        ring.Advance();
+    }
+    return static_cast<int32_t>(s.ready.size());
+}
+
+int32_t FinishStage::PushRow(const uint16_t* row) {
+    if (!impl_->begun) return kFinishErrNotReady;
+    if (row == nullptr) return kFinishErrBadArgument;
+    try {
+        return bits_ == 8 ? PushTyped<uint8_t>(row) : PushTyped<uint16_t>(row);
+    } catch (const std::bad_alloc&) {
+        return kFinishErrOutOfMemory;
+    }
+}
+
+int32_t FinishStage::Flush() {
+    Impl& s = *impl_;
+    if (!s.begun) return kFinishErrNotReady;
+    try {
+        if (bits_ == 8) {
+            if (sharpener_.Active())
+                if (const int32_t rc = DrainSharpen<uint8_t>(true); rc < 0) return rc;
+            return AfterFilm<uint8_t>(true);
+        }
+        if (sharpener_.Active())
+            if (const int32_t rc = DrainSharpen<uint16_t>(true); rc < 0) return rc;
+        return AfterFilm<uint16_t>(true);
+    } catch (const std::bad_alloc&) {
+        return kFinishErrOutOfMemory;
+    }
+}
+
+int32_t FinishStage::PullRow(void* out) {
+    Impl& s = *impl_;
+    if (!s.begun) return kFinishErrNotReady;
+    if (out == nullptr) return kFinishErrBadArgument;
+    if (s.ready.empty()) return 0;
+    std::memcpy(out, s.ready.front().data(), s.ready.front().size());
+    s.spare.push_back(std::move(s.ready.front()));
+    s.ready.pop_front();
+    return 1;
+}
+
+void FinishStage::ApplyToneCurves(void* row) const {
+    if (!toneCurves_.Active() || row == nullptr) return;
+    if (bits_ == 8)
+        toneCurves_.Apply8(static_cast<uint8_t*>(row), static_cast<uint8_t*>(row), geometry_.regionWidth);
+    else
+        toneCurves_.Apply16(static_cast<uint16_t*>(row), static_cast<uint16_t*>(row), geometry_.regionWidth);
+}
+
+void FinishStage::End() {
+    Impl& s = *impl_;
+    s.begun = false;
+    s.vignetting.End();
+    s.ready.clear();
+    s.spare.clear();
+    s.sharp8.Reset(0, 0, 0, false);
+    s.sharp16.Reset(0, 0, 0, false);
+    s.noise8.Reset(0, 0, 0, false);
+    s.noise16.Reset(0, 0, 0, false);
+    s.entry8 = {}, s.film8 = {}, s.entry16 = {}, s.film16 = {};
+}
+
+int32_t FinishStage::FinishRows(const uint16_t* in, size_t inPitch, void* out, size_t outPitch) {
+    if (in == nullptr || out == nullptr) return kFinishErrBadArgument;
+    if (const int32_t rc = Begin()) return rc;
+    const int64_t rows = geometry_.regionHeight;
+    int64_t done = 0;
+    auto pull = [&]() -> int32_t {
+        for (;;) {
+            if (done >= rows) return kFinishOk;
+            void* dst = bits_ == 8 ? static_cast<void*>(static_cast<uint8_t*>(out) + done * outPitch)
+                                   : static_cast<void*>(static_cast<uint16_t*>(out) + done * outPitch);
+            const int32_t got = PullRow(dst);
+            if (got < 0) return got;
+            if (got == 0) return kFinishOk;
+            ApplyToneCurves(dst);
+            ++done;
+        }
+    };
+    int32_t rc = kFinishOk;
+    for (int64_t y = 0; y < rows && rc == kFinishOk; ++y) {
+        const int32_t pushed = PushRow(in + y * inPitch);
+        rc = pushed < 0 ? pushed : pull();
+    }
+    if (rc == kFinishOk) {
+        const int32_t flushed = Flush();
+        rc = flushed < 0 ? flushed : pull();
+    }
+    if (rc == kFinishOk && done != rows) rc = kFinishErrProcessing;
+    End();
+    return rc;
+}
+
+// RowRing::Window tolerates a null luminance array when the ring has none.
+}  // namespace lumidesk

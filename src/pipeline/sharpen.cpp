@@ -1,0 +1,109 @@
+#include "pipeline/sharpen.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lumidesk {
+
+void Sharpener::Configure(int32_t amount, int32_t threshold) {
+    amount_ = amount;
+    threshold_ = threshold;
+    k_ = amount > 0 ? (256 * amount) / 10 : 0;
+    weightSum_ = 0;
+    tapCount_ = 0;
+    for (int i = 0; i < 25; ++i) weights_[i] = 0;
+    if (amount >= 0) return;
+    // Softening weights: q = (-50 (dr^2 + dc^2)) / a^2 (integer division),
+    // weight = integer part of 256 e^q.
+    const int64_t a2 = int64_t{amount} * amount;
+    for (int dr = -2; dr <= 2; ++dr) {
+        for (int dc = -2; dc <= 2; ++dc) {
+            const int64_t q = (-50 * int64_t{dr * dr + dc * dc}) / a2;
+            const int32_t w = static_cast<int32_t>(256.0 * std::exp(static_cast<double>(q)));
+            weights_[(dr + 2) * 5 + (dc + 2)] = w;
+            weightSum_ += w;
+            if (w != 0) {
+                tapRow_[tapCount_] = dr;
+                tapCol_[tapCount_] = dc;
+                tapWeight_[tapCount_] = w;
+                ++tapCount_;
+            }
+        }
+    }
+}
+
+void Sharpener::Luma8(const uint8_t* row, int n, int32_t* luma) {
+    for (int i = 0; i < n; ++i) luma[i] = (38 * row[3 * i] + 76 * row[3 * i + 1] + 14 * row[3 * i + 2]) >> 7;
+}
+
+void Sharpener::Luma16(const uint16_t* row, int n, int32_t* luma) {
+    for (int i = 0; i < n; ++i) luma[i] = (38 * row[3 * i] + 76 * row[3 * i + 1] + 14 * row[3 * i + 2]) >> 7;
+}
+
+template <typename T, bool Wide>
+void Sharpener::RowImpl(const T* const* rows, const int32_t* const* luma, int width, T* out) const {
+    constexpr int64_t kMax = Wide ? 65535 : 255;
+    constexpr int kShift = Wide ? 8 : 0;  // the gradient test works on high bytes
+    const int64_t t2 = int64_t{threshold_} * threshold_;
+    const bool testAll = threshold_ != 0;
+    // Pointers at pixel 0 of each row.
+    const T* P[5];
+    const int32_t* L[5];
+    for (int i = 0; i < 5; ++i) P[i] = rows[i] + 3 * kPad, L[i] = luma[i] + kPad;
+    const int32_t* L0 = L[0];
+    const int32_t* L1 = L[1];
+    const int32_t* L2 = L[2];
+    const int32_t* L3 = L[3];
+    const int32_t* L4 = L[4];
+    const T* C = P[2];
+
+    for (int x = 0; x < width; ++x) {
+        const int64_t Y = L2[x];
+        const int64_t u = int64_t{C[3 * x]} - Y;
+        const int64_t v = int64_t{C[3 * x + 2]} - Y;
+        bool pass = true;
+        if (testAll) {
+            const int64_t gv = (L1[x] >> kShift) - (L3[x] >> kShift);
+            const int64_t gh = (L2[x - 1] >> kShift) - (L2[x + 1] >> kShift);
+            pass = ((gv * gv + gh * gh) >> 2) >= t2;
+        }
+        int64_t Yn = Y, un = u, vn = v;
+        if (pass) {
+            if (amount_ > 0) {
+                const int64_t M = (128 * Y + 32 * (int64_t{L1[x - 1]} + L1[x + 1] + L3[x - 1] + L3[x + 1]) +
+                                   16 * (int64_t{L0[x]} + L4[x] + L2[x - 2] + L2[x + 2]) +
+                                   2 * (int64_t{L0[x - 2]} + L0[x + 2] + L4[x - 2] + L4[x + 2])) /
+                                  328;
+                Yn = std::clamp<int64_t>(Y + ((k_ * (Y - M)) >> 8), 0, kMax);
+            } else {
+                int64_t sy = 0, su = 0, sv = 0;
+                for (int i = 0; i < tapCount_; ++i) {
+                    const int r = tapRow_[i] + 2;
+                    const int c = x + tapCol_[i];
+                    const int64_t w = tapWeight_[i];
+                    const int64_t ly = L[r][c];
+                    sy += w * ly;
+                    su += w * (int64_t{P[r][3 * c]} - ly);
+                    sv += w * (int64_t{P[r][3 * c + 2]} - ly);
+                }
+                Yn = sy / weightSum_;
+                un = su / weightSum_;
+                vn = sv / weightSum_;
+            }
+        }
+        out[3 * x] = static_cast<T>(std::clamp<int64_t>(Yn + un, 0, kMax));
+        out[3 * x + 1] = static_cast<T>(std::clamp<int64_t>(Yn - (11 * vn + 30 * un) / 59, 0, kMax));
+        out[3 * x + 2] = static_cast<T>(std::clamp<int64_t>(Yn + vn, 0, kMax));
+    }
+}
+
+void Sharpener::Row8(const uint8_t* const* rows, const int32_t* const* luma, int width, uint8_t* out) const {
+    RowImpl<uint8_t, false>(rows, luma, width, out);
+}
+
+void Sharpener::Row16(const uint16_t* const* rows, const int32_t* const* luma, int width,
+                      uint16_t* out) const {
+    RowImpl<uint16_t, true>(rows, luma, width, out);
+}
+
+}  // namespace lumidesk
