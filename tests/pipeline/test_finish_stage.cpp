@@ -1,0 +1,401 @@
+// Finishing stage: parameter derivation from the film inputs, channel tables
+// (levels, contrast, colour balance), the film colour step, sharpening and
+// softening, the row windows and the stage protocol. Expected values are
+// worked by hand from the stage's formulas; the working is in the comments.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pipeline/film_params.h"
+#include "pipeline/finish_codes.h"
+#include "pipeline/finish_stage.h"
+
+namespace lumidesk {
+namespace {
+
+FILM_INPUTS Film(int type) {
+    FILM_INPUTS f;
+    f.filmType = type;
+    return f;
+}
+
+// A uniform w x h image of one 8-bit-scale colour, as 15-bit working values
+// (v << 7, so the 8-bit entry conversion v >> 7 gives v back and the 16-bit
+// one gives v << 8).
+std::vector<uint16_t> Uniform(int w, int h, int r, int g, int b) {
+    std::vector<uint16_t> img(static_cast<size_t>(w) * h * 3);
+    for (size_t i = 0; i < img.size(); i += 3) {
+        img[i] = static_cast<uint16_t>(r << 7);
+        img[i + 1] = static_cast<uint16_t>(g << 7);
+        img[i + 2] = static_cast<uint16_t>(b << 7);
+    }
+    return img;
+}
+
+FINISH_GEOMETRY Geometry(int w, int h) {
+    FINISH_GEOMETRY g;
+    g.imageWidth = w;
+    g.imageHeight = h;
+    g.regionWidth = w;
+    g.regionHeight = h;
+    return g;
+}
+
+template <typename T>
+std::vector<T> Finish(const FILM_INPUTS& film, int w, int h, const std::vector<uint16_t>& in,
+                      const std::array<TONE_CURVE, 4>* curves = nullptr) {
+    FinishStage st;
+    EXPECT_EQ(st.SetFilm(film), kFinishOk);
+    EXPECT_EQ(st.SetGeometry(Geometry(w, h), sizeof(T) * 8), kFinishOk);
+    if (curves != nullptr) EXPECT_EQ(st.SetToneCurves(*curves), kFinishOk);
+    std::vector<T> out(static_cast<size_t>(w) * h * 3, 0);
+    EXPECT_EQ(st.FinishRows(in.data(), static_cast<size_t>(w) * 3, out.data(), static_cast<size_t>(w) * 3),
+              kFinishOk);
+    return out;
+}
+
+// Every pixel of a uniform result must be the expected colour.
+template <typename T>
+void ExpectAll(const std::vector<T>& img, int r, int g, int b, const char* what) {
+    for (size_t i = 0; i < img.size(); i += 3) {
+        ASSERT_EQ(img[i], r) << what << " pixel " << i / 3;
+        ASSERT_EQ(img[i + 1], g) << what << " pixel " << i / 3;
+        ASSERT_EQ(img[i + 2], b) << what << " pixel " << i / 3;
+    }
+}
+
+// ---------------------------------------------------------------- derivation
+
+TEST(FilmParams, DerivationFromFilmInputs) {
+    struct Case {
+        const char* what;
+        FILM_INPUTS in;
+        int32_t kind, mix[3], cb[3], sat[3], sharp, contrast, noise;
+    };
+    auto in = [](int type, int s, int e, int t, int q, int n, int filter) {
+        FILM_INPUTS f = Film(type);
+        f.saturation = s, f.edgeEnhance = e, f.filmTint = t, f.contrast = q, f.noiseReduction = n;
+        f.monoFilter = filter;
+        return f;
+    };
+    const Case cases[] = {
+        // Red filter: 38 + 52, 76 - 12, 14 - 40 = 90, 64, -26 (sum 128).
+        {"B&W red", in(kFilmBlackWhite, 0, 0, 0, 0, 0, 4), 1, {90, 64, -26}, {0, 0, 0}, {0, 0, 0}, 8, 0, 0},
+        // Green filter: 38 - 51, 76 + 78, 14 - 27.
+        {"B&W green", in(kFilmBlackWhite, 0, 0, 0, 0, 0, 1), 1, {-13, 154, -13}, {0, 0, 0}, {0, 0, 0}, 8, 0, 0},
+        // Saturation and tint are not used by Black & White.
+        {"B&W sat", in(kFilmBlackWhite, 3, 0, 4, 0, 0, 0), 1, {38, 76, 14}, {0, 0, 0}, {0, 0, 0}, 8, 0, 0},
+        // Sepia: 25 - 9, 0, -25 + 9; the filter is ignored outside Black & White.
+        {"Sepia", in(kFilmSepia, 0, 0, 0, 0, 0, 4), 2, {38, 76, 14}, {16, 0, -16}, {0, 0, 0}, 8, 0, 0},
+        // Sepia tint +2: 16 + 2 x 2, 0, -16 + 2 x (-2).
+        {"Sepia tint", in(kFilmSepia, 0, 0, 2, 0, 0, 0), 2, {38, 76, 14}, {20, 0, -20}, {0, 0, 0}, 8, 0, 0},
+        // Monotone tint -1: 1 x (-5, -3, -1); saturation +1: 8 each.
+        {"Monotone", in(kFilmMonotone, 1, 0, -1, 0, 0, 0), 1, {38, 76, 14}, {-5, -3, -1}, {8, 8, 8}, 8, 0, 0},
+        // Color: edge enhance 5 gives 5 x 4 + 8 = 28, contrast 5 gives 5 x 4 = 20,
+        // saturation -2 gives 2 x (-8), tint 1 gives (0, -2, 0).
+        {"Color", in(kFilmColor, -2, 5, 1, 5, 3, 0), 0, {38, 76, 14}, {0, -2, 0}, {-16, -16, -16}, 28, 20, 3},
+        // Edge enhance -4: 4 x (-2) + 8 = 0; contrast -2: 2 x (-3) = -6; tint -1: (0, 0, -2).
+        {"Color E-4", in(kFilmColor, 0, -4, -1, -2, 0, 0), 0, {38, 76, 14}, {0, 0, -2}, {0, 0, 0}, 0, -6, 0},
+        // Edge enhance -5: 5 x (-2) + 8 = -2.
+        {"Color E-5", in(kFilmColor, 0, -5, 0, 0, 0, 0), 0, {38, 76, 14}, {0, 0, 0}, {0, 0, 0}, -2, 0, 0},
+        // Vivid: noise reduction 4 + 2 capped at 5.
+        {"Vivid", in(kFilmVivid, 0, 0, 0, 0, 4, 0), 0, {38, 76, 14}, {0, 0, 0}, {0, 0, 0}, 8, 0, 5},
+    };
+    for (const Case& k : cases) {
+        FILM_PARAMS p;
+        ASSERT_EQ(DeriveFilmParams(k.in, &p), kFinishOk) << k.what;
+        EXPECT_EQ(p.filmKind, k.kind) << k.what;
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(p.mix[c], k.mix[c]) << k.what << " mix " << c;
+            EXPECT_EQ(p.colourBalance[c], k.cb[c]) << k.what << " cb " << c;
+            EXPECT_EQ(p.saturation[c], k.sat[c]) << k.what << " sat " << c;
+            EXPECT_EQ(p.offset[c], 0) << k.what;
+        }
+        EXPECT_EQ(p.sharpAmount, k.sharp) << k.what;
+        EXPECT_EQ(p.contrast, k.contrast) << k.what;
+        EXPECT_EQ(p.noiseLevel, k.noise) << k.what;
+        EXPECT_EQ(p.sharpThreshold, 0) << k.what;
+        EXPECT_EQ(p.processor, kProcessorSrgb) << k.what;
+    }
+}
+
+TEST(FilmParams, HueGroupPresets) {
+    FILM_PARAMS c, v;
+    ASSERT_EQ(DeriveFilmParams(Film(kFilmColor), &c), kFinishOk);
+    ASSERT_EQ(DeriveFilmParams(Film(kFilmVivid), &v), kFinishOk);
+    const int32_t colorRed[3] = {3, -1, -3};
+    const int32_t vividGreen[3] = {-9, 9, 4}, vividBlue[3] = {-15, -14, 25}, vividRed[3] = {22, 12, 15};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(c.red[i], colorRed[i]);
+        EXPECT_EQ(c.green[i], 0);
+        EXPECT_EQ(v.green[i], vividGreen[i]);
+        EXPECT_EQ(v.blue[i], vividBlue[i]);
+        EXPECT_EQ(v.red[i], vividRed[i]);
+    }
+    EXPECT_FALSE(c.autoCorrection);
+    EXPECT_TRUE(v.autoCorrection);
+}
+
+TEST(FilmParams, ToolFilmTableReplacesTheBuiltInOne) {
+    // Color base with sharpness plus 6 and the zero entries set: edge enhance
+    // 2 gives 2 x 6 + 8 + 1 (sharpness zero) = 21; saturation zero (1, 2, 3);
+    // balance zero (0, 0, 4); contrast zero 7.
+    std::vector<int32_t> table(120, 0);
+    table[12] = 6;
+    table[16] = 1, table[17] = 2, table[18] = 3;
+    table[21] = 4;
+    table[22] = 1;
+    table[23] = 7;
+    FILM_INPUTS in = Film(kFilmColor);
+    in.edgeEnhance = 2;
+    in.filmTable = table.data();
+    FILM_PARAMS p;
+    ASSERT_EQ(DeriveFilmParams(in, &p), kFinishOk);
+    EXPECT_EQ(p.sharpAmount, 21);
+    EXPECT_EQ(p.contrast, 7);
+    EXPECT_EQ(p.saturation[0], 1);
+    EXPECT_EQ(p.saturation[2], 3);
+    EXPECT_EQ(p.colourBalance[2], 4);
+}
+
+TEST(FilmParams, BadFilmTypeOrColourSpaceIsRefused) {
+    const struct {
+        int type, space, expect;
+    } cases[] = {
+        {-1, kColourSpaceSrgb, kFinishErrBadArgument},
+        {5, kColourSpaceSrgb, kFinishErrBadArgument},
+        {kFilmColor, 102, kFinishErrBadArgument},
+        {kFilmColor, 0, kFinishErrBadArgument},
+        {kFilmColor, kColourSpaceAdobeRgb, kFinishOk},
+    };
+    for (const auto& k : cases) {
+        FILM_INPUTS in = Film(k.type);
+        in.colourSpace = k.space;
+        FILM_PARAMS p;
+        EXPECT_EQ(DeriveFilmParams(in, &p), k.expect) << k.type << " " << k.space;
+        FinishStage st;
+        EXPECT_EQ(st.SetFilm(in), k.expect) << k.type << " " << k.space;
+        if (k.expect == kFinishOk) EXPECT_EQ(p.processor, kProcessorAdobeRgb);
+    }
+}
+
+// -------------------------------------------------------------------- pixels
+
+// One uniform colour through the whole stage in 8 bits and in 16 bits.
+// Uniform images pass sharpening unchanged except for the rounding of the
+// conversion back to RGB, G = Y - (11 v + 30 u) / 59, worked out per case.
+struct PixelCase {
+    const char* what;
+    FILM_INPUTS film;
+    int in[3];
+    int out8[3];
+    int out16[3];  // -1: not checked
+};
+
+FILM_INPUTS With(int type, void (*set)(FILM_INPUTS&)) {
+    FILM_INPUTS f = Film(type);
+    set(f);
+    return f;
+}
+
+TEST(FinishStagePixels, UniformColours8And16Bits) {
+    const PixelCase cases[] = {
+        // Black & White, Red filter, pure blue: y = -26 x 255 < 0 -> 0.
+        // (Sharpening first: Y = 14 x 255 >> 7 = 27, u = -27, v = 228,
+        // G = 27 - (2508 - 810) / 59 = 27 - 28 -> clamped 0; blue stays.)
+        {"B&W red, blue", With(kFilmBlackWhite, [](FILM_INPUTS& f) { f.monoFilter = 4; }),
+         {0, 0, 255}, {0, 0, 0}, {0, 0, 0}},
+        // Black & White, Red filter, (200, 100, 50). 8 bits: Y = 15900 >> 7 = 124,
+        // u = 76, v = -74, G = 124 - 1466 / 59 = 124 - 24 = 100 (unchanged);
+        // y = 90 x 200 + 64 x 100 - 26 x 50 = 23100, >> 7 = 180; tables 4 x identity.
+        // 16 bits (51200, 25600, 12800): Y = 31800, u = 19400, v = -19000,
+        // G = 31800 - 373000 / 59 = 31800 - 6322 = 25478;
+        // y = 4608000 + 1630592 - 332800 = 5905792, >> 7 = 46139.
+        {"B&W red, orange", With(kFilmBlackWhite, [](FILM_INPUTS& f) { f.monoFilter = 4; }),
+         {200, 100, 50}, {180, 180, 180}, {46139, 46139, 46139}},
+        // Sepia on gray 128: the mix gives 128 everywhere; red balance +16 re-evaluates
+        // p128 through the spline (0,0), (192,208), (255,255):
+        //   c1 = (47/63 - 208/192) / 510 = -0.000661375,
+        //   S(128) = 128 (208/192 + c1 (-192 + 128 x 128 / 192)) = 147.697 -> 148;
+        // blue -16 through (0,0), (192,176), (255,255): c1 = +0.000661375,
+        //   S(128) = 128 (176/192 - 106.667 c1) = 108.303 -> 108.
+        // 128 is a knot of every later spline, so T_R[128] = 4 x 148, T_B[128] = 4 x 108;
+        // in 16 bits the knot (32768, 256 L[128]).
+        {"Sepia gray", Film(kFilmSepia), {128, 128, 128}, {148, 128, 108}, {37888, 32768, 27648}},
+        // Shadow point 25: L[i] = 255 (i - 25) / 230; L[64] = 43, L[128] = 114.
+        // Knots (25, 0), (64, 172), (128, 456), (192, 740), (255, 1020).
+        {"Shadow 25 at 25", With(kFilmColor, [](FILM_INPUTS& f) { f.shadowPoint = 25; }),
+         {25, 25, 25}, {0, 0, 0}, {-1, -1, -1}},
+        {"Shadow 25 at 0", With(kFilmColor, [](FILM_INPUTS& f) { f.shadowPoint = 25; }),
+         {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+        {"Shadow 25 at 64", With(kFilmColor, [](FILM_INPUTS& f) { f.shadowPoint = 25; }),
+         {64, 64, 64}, {43, 43, 43}, {11008, 11008, 11008}},
+        {"Shadow 25 at 128", With(kFilmColor, [](FILM_INPUTS& f) { f.shadowPoint = 25; }),
+         {128, 128, 128}, {114, 114, 114}, {29184, 29184, 29184}},
+        {"Shadow 25 at 255", With(kFilmColor, [](FILM_INPUTS& f) { f.shadowPoint = 25; }),
+         {255, 255, 255}, {255, 255, 255}, {-1, -1, -1}},
+        // Highlight point 25: L[i] = 255 i / 230; 230 and above give 255 (z = 25,
+        // e = 230); L[128] = 141. Knots (0,0), (64,280), (128,564), (192,848), (230,1020);
+        // above 230 the chord of the last segment runs past 1020 and is clamped.
+        {"Highlight 25 at 230", With(kFilmColor, [](FILM_INPUTS& f) { f.highlightPoint = 25; }),
+         {230, 230, 230}, {255, 255, 255}, {-1, -1, -1}},
+        {"Highlight 25 at 255", With(kFilmColor, [](FILM_INPUTS& f) { f.highlightPoint = 25; }),
+         {255, 255, 255}, {255, 255, 255}, {65535, 65535, 65535}},
+        {"Highlight 25 at 128", With(kFilmColor, [](FILM_INPUTS& f) { f.highlightPoint = 25; }),
+         {128, 128, 128}, {141, 141, 141}, {36096, 36096, 36096}},
+        // Contrast 5 in Color: k = 20, knots (0,0), (64,44), (192,212), (255,255);
+        // the spline gives p128 = 128.119 -> 128. The final spline through
+        // (0,0), (64,44), (128,128), (192,212), (255,255) keeps those knots.
+        {"Contrast 5 at 64", With(kFilmColor, [](FILM_INPUTS& f) { f.contrast = 5; }),
+         {64, 64, 64}, {44, 44, 44}, {11264, 11264, 11264}},
+        {"Contrast 5 at 128", With(kFilmColor, [](FILM_INPUTS& f) { f.contrast = 5; }),
+         {128, 128, 128}, {128, 128, 128}, {32768, 32768, 32768}},
+        {"Contrast 5 at 192", With(kFilmColor, [](FILM_INPUTS& f) { f.contrast = 5; }),
+         {192, 192, 192}, {212, 212, 212}, {54272, 54272, 54272}},
+        // Color, reddish (200, 100, 50): w = 400 - 50 - 100 = 250, u = |128 - 250| = 122.
+        // Red group knots (192, 4 x 3 + 768), (192, 764), (192, 756) at 200, 100, 50:
+        // 810.88 -> 811, 395.60 -> 396, 192.44 -> 192;
+        // R: (800 x 122 + 811 x 6) >> 7 = 800, G: (400 x 122 + 396 x 6) >> 7 = 399,
+        // B: (200 x 122 + 192 x 6) >> 7 = 199; >> 2 gives 200, 99, 49.
+        {"Color reddish", Film(kFilmColor), {200, 100, 50}, {200, 99, 49}, {-1, -1, -1}},
+        // Edge enhance -5 (a = -2): only the centre weight is non-zero, so Y, u, v stay;
+        // (40, 100, 160): Y = 11360 >> 7 = 88, u = -48, v = 72,
+        // G = 88 - (792 - 1440) / 59 = 88 - (-10) = 98 (division truncates toward zero).
+        {"Edge -5", With(kFilmColor, [](FILM_INPUTS& f) { f.edgeEnhance = -5; }),
+         {40, 100, 160}, {40, 98, 160}, {-1, -1, -1}},
+        // Edge enhance -4: no sharpening stage, so nothing moves G.
+        {"Edge -4", With(kFilmColor, [](FILM_INPUTS& f) { f.edgeEnhance = -4; }),
+         {40, 100, 160}, {40, 100, 160}, {-1, -1, -1}},
+        // Monotone with tint 0 equals Black & White Standard on a neutral pixel:
+        // (38 + 76 + 14) x 90 >> 7 = 90.
+        {"Monotone", Film(kFilmMonotone), {90, 90, 90}, {90, 90, 90}, {23040, 23040, 23040}},
+    };
+    for (const PixelCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int w = 6, h = 5;
+        const auto in = Uniform(w, h, k.in[0], k.in[1], k.in[2]);
+        ExpectAll(Finish<uint8_t>(k.film, w, h, in), k.out8[0], k.out8[1], k.out8[2], "8-bit");
+        if (k.out16[0] >= 0)
+            ExpectAll(Finish<uint16_t>(k.film, w, h, in), k.out16[0], k.out16[1], k.out16[2], "16-bit");
+    }
+}
+
+// A gray impulse: 5 x 5 of 100 with 200 in the centre, Color, edge enhance 0
+// (a = 8, k = 204). Centre: M = (128 x 200 + 32 x 4 x 100 + 16 x 4 x 100
+// + 2 x 4 x 100) / 328 = 45600 / 328 = 139; Y' = 200 + (204 x 61 >> 8) = 248.
+// Diagonal neighbour (1,1): M = (12800 + 32 x 500 + 16 x 400 + 2 x 400) / 328
+// = 109; Y' = 100 + (204 x (-9) >> 8) = 100 + (-1836 >> 8) = 100 - 8 = 92.
+// Direct neighbour (1,2): the centre has weight 0 there, M = 100, no change.
+// Edge enhance -4 builds no sharpening stage: the impulse is untouched.
+TEST(FinishStagePixels, SharpeningOfAnImpulse) {
+    const int w = 5, h = 5;
+    auto in = Uniform(w, h, 100, 100, 100);
+    for (int c = 0; c < 3; ++c) in[(2 * w + 2) * 3 + c] = 200 << 7;
+    const struct {
+        int edge;
+        int centre, diagonal, direct;
+    } cases[] = {{0, 248, 92, 100}, {-4, 200, 100, 100}};
+    for (const auto& k : cases) {
+        FILM_INPUTS f = Film(kFilmColor);
+        f.edgeEnhance = k.edge;
+        const auto out = Finish<uint8_t>(f, w, h, in);
+        EXPECT_EQ(out[(2 * w + 2) * 3], k.centre) << k.edge;
+        EXPECT_EQ(out[(1 * w + 1) * 3 + 1], k.diagonal) << k.edge;
+        EXPECT_EQ(out[(1 * w + 2) * 3 + 2], k.direct) << k.edge;
+        EXPECT_EQ(out[0], 100) << k.edge;
+    }
+}
+
+TEST(FinishStagePixels, SofteningWeightsForEdgeEnhanceMinus5) {
+    // a = -2: q = (-50 (dr^2 + dc^2)) / 4 is at most -12 off centre, and
+    // 256 e^-12 < 1, so only the centre weight (256) remains.
+    FinishStage st;
+    FILM_INPUTS f = Film(kFilmColor);
+    f.edgeEnhance = -5;
+    ASSERT_EQ(st.SetFilm(f), kFinishOk);
+    ASSERT_EQ(st.SetGeometry(Geometry(4, 4), 8), kFinishOk);
+    ASSERT_EQ(st.Begin(), kFinishOk);
+    const Sharpener* s = st.ActiveProcessor().Sharpen();
+    ASSERT_NE(s, nullptr);
+    for (int i = 0; i < 25; ++i) EXPECT_EQ(s->Weights()[i], i == 12 ? 256 : 0) << i;
+    EXPECT_EQ(s->WeightSum(), 256);
+}
+
+TEST(FinishStagePixels, BlackAndWhiteIgnoresColourCurves) {
+    // Red curve inverts; Black & White keeps only the (identity) master curve.
+    std::array<TONE_CURVE, 4> curves{};
+    curves[kCurveMaster] = IdentityToneCurve();
+    curves[kCurveRed].count = 2;
+    curves[kCurveRed].points[0][1] = 255;
+    curves[kCurveRed].points[1][0] = 255;
+    const auto in = Uniform(4, 3, 90, 90, 90);
+    ExpectAll(Finish<uint8_t>(Film(kFilmBlackWhite), 4, 3, in, &curves), 90, 90, 90, "B&W");
+    // Color applies it: red 90 -> 255 - 90 = 165.
+    ExpectAll(Finish<uint8_t>(Film(kFilmColor), 4, 3, in, &curves), 165, 90, 90, "Color");
+}
+
+// ------------------------------------------------------------------ protocol
+
+TEST(FinishStageProtocol, RowsComeOutInOrderWithRepeatedEdges) {
+    // Rows of different grays, noise reduction off, sharpening off (edge -4):
+    // each output row is its own input row, so order and count are visible.
+    const int w = 3, h = 7;
+    std::vector<uint16_t> in(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < w * 3; ++i) in[(y * w) * 3 + i] = static_cast<uint16_t>((10 + 20 * y) << 7);
+    for (int edge : {-4, 0}) {
+        FILM_INPUTS f = Film(kFilmColor);
+        f.edgeEnhance = edge;
+        const auto out = Finish<uint8_t>(f, w, h, in);
+        if (edge == -4)
+            for (int y = 0; y < h; ++y) EXPECT_EQ(out[y * w * 3], 10 + 20 * y) << y;
+        // Sharpened first row: Y = 10, the repeated top rows and the row below give
+        // M = (128 x 10 + 32 x (2 x 10 + 2 x 30) + 16 x (10 + 50 + 10 + 10)
+        // + 2 x (2 x 10 + 2 x 50)) / 328 = (1280 + 2560 + 1280 + 240) / 328 = 16;
+        // Y' = 10 + (204 x (-6) >> 8) = 10 - 5 = 5.
+        if (edge == 0) EXPECT_EQ(out[0], 5);
+    }
+}
+
+TEST(FinishStageProtocol, CallOrderAndBadInput) {
+    FinishStage st;
+    uint16_t row[9] = {};
+    EXPECT_EQ(st.PushRow(row), kFinishErrNotReady);
+    EXPECT_EQ(st.Begin(), kFinishErrNotReady);  // no film, no geometry
+    ASSERT_EQ(st.SetFilm(Film(kFilmColor)), kFinishOk);
+    EXPECT_EQ(st.Begin(), kFinishErrNotReady);  // no geometry
+    EXPECT_EQ(st.SetGeometry(Geometry(3, 2), 12), kFinishErrBadArgument);
+    FINISH_GEOMETRY g = Geometry(3, 2);
+    g.regionWidth = 0;
+    EXPECT_EQ(st.SetGeometry(g, 8), kFinishErrBadArgument);
+    ASSERT_EQ(st.SetGeometry(Geometry(3, 2), 8), kFinishOk);
+    ASSERT_EQ(st.Begin(), kFinishOk);
+    // A sample outside the 15-bit working range is refused, not read as a value.
+    row[4] = 32768;
+    EXPECT_EQ(st.PushRow(row), kFinishErrBadArgument);
+    EXPECT_EQ(st.PushRow(nullptr), kFinishErrBadArgument);
+    std::array<TONE_CURVE, 4> curves{};
+    curves[kCurveBlue].count = 1;
+    EXPECT_EQ(st.SetToneCurves(curves), kFinishErrBadCurve);
+    FINISH_VIGNETTING v;
+    v.onCode = kVignettingOn;
+    v.focalLength = 40;
+    EXPECT_EQ(st.SetVignetting(v), kFinishErrBadArgument);
+    st.End();
+    uint8_t out[9];
+    EXPECT_EQ(st.PullRow(out), kFinishErrNotReady);
+}
+
+TEST(FinishStageProtocol, OneRowHighImage) {
+    // Every window position sees the single row; a uniform gray stays gray
+    // (edge 0 sharpening, noise reduction 1 on a flat area).
+    FILM_INPUTS f = Film(kFilmColor);
+    f.noiseReduction = 1;
+    const auto in = Uniform(4, 1, 77, 77, 77);
+    ExpectAll(Finish<uint8_t>(f, 4, 1, in), 77, 77, 77, "one row");
+}
+
+}  // namespace
+}  // namespace lumidesk
