@@ -17,7 +17,9 @@
 //   v.End();
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace lumidesk {
@@ -127,7 +129,11 @@ private:
     std::vector<double> gainSquared_;  // g^2, the luminance exponent
     std::vector<int32_t> chroma_;      // k per radius (x 1024)
     std::vector<uint8_t> lumaReady_;   // per radius: cache row initialised
-    std::vector<int16_t> lumaCache_;   // per radius 256 entries, -1 = not yet computed
+    // Per radius 256 entries, -1 = not yet computed; a row is filled with -1
+    // the first time its radius is met, so a set-up touches only the radii
+    // the region uses. Kept between set-ups while large enough.
+    std::unique_ptr<int16_t[]> lumaCache_;
+    size_t lumaCapacity_ = 0;
 };
 
 }  // namespace lumidesk

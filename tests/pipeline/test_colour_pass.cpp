@@ -1,0 +1,341 @@
+// Colour pass: working colour table, index tables, tetrahedral interpolation,
+// tone table and the per-pixel path. Expected values are worked from the
+// formulas (matrix products in double precision, as the comments show).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "pipeline/colour_pass.h"
+#include "pipeline/colour_table.h"
+#include "pipeline/tone_table.h"
+
+namespace lumidesk {
+namespace {
+
+struct Fixture {
+    COLOUR_PASS pass;
+    COLOUR_PARAMS params{};
+    GRAY_STATS stats;
+    Fixture() { ColourPassSetDefaults(pass, params); }
+};
+
+// The default camera colour table: camera matrix x node position, truncated.
+// Red, green, blue nodes of the normal table:
+//   (0,0,4096): (0.047765, -0.166817, 1.037313) x 4096 = (195.6, -683.3, 4248.8) -> (195, -683, 4248)
+//   (4096,4096,4096): row sums 0.991026, 1.000000, 0.963700 -> (4059, 4096, 3947)
+TEST(ColourPassDefaults, BuiltInCameraTable) {
+    Fixture f;
+    const CAM_COLOUR_TABLE& t = f.params.normalTable;
+    EXPECT_EQ(t.nodeCount, 2);
+    EXPECT_EQ(t.nodePos[0], 0);
+    EXPECT_EQ(t.nodePos[1], 4096);
+    const int at001 = 3, at111 = 867 + 51 + 3;
+    EXPECT_EQ(static_cast<int16_t>(t.nodes[at001]), 195);
+    EXPECT_EQ(static_cast<int16_t>(t.nodes[at001 + 1]), -683);
+    EXPECT_EQ(static_cast<int16_t>(t.nodes[at001 + 2]), 4248);
+    EXPECT_EQ(static_cast<int16_t>(t.nodes[at111]), 4059);
+    EXPECT_EQ(static_cast<int16_t>(t.nodes[at111 + 1]), 4096);
+    EXPECT_EQ(static_cast<int16_t>(t.nodes[at111 + 2]), 3947);
+    EXPECT_EQ(f.params.wbKind, kWbAutomatic);
+    EXPECT_EQ(f.params.gamma, 0.45);
+    EXPECT_EQ(f.params.exposureDenominator, 1);
+    EXPECT_EQ(f.params.exposureSign, 1);
+    EXPECT_EQ(f.params.cameraTableFlag, 0);
+    ASSERT_NE(f.params.cameraToneTable, nullptr);
+    EXPECT_EQ(f.params.cameraToneTable[12345], 12345);
+}
+
+// The adaptation T = Wm^-1 B^-1 D B works out to
+//   [ 1.963015 -0.626390 -0.333341 ; -0.992087 1.946915 0.038642 ; 0.021462 -0.128010 1.149211 ].
+// Working nodes = round(4500/4095 x trunc(T x camera node)):
+//   (0,0,1): T (195, -683, 4248) = (-604.3, -1358.1, 4973.3) -> (-604, -1358, 4973) -> (-664, -1492, 5465)
+//   (1,0,0): T (2946, 1270, 80)  -> (4960, -446, -7) -> (5451, -490, -7)
+//   (1,1,1): T (4059, 4096, 3947) -> (4086, 4100, 4098) -> (4490, 4505, 4503)
+TEST(ColourPassTable, WorkingTableFromDefaultCameraTable) {
+    Fixture f;
+    f.params.cameraTableFlag = 1;
+    f.params.wbKind = kWbNone;
+    ASSERT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), kColourOk);
+    const COLOUR_TABLE& t = f.pass.table;
+    EXPECT_EQ(t.nodeCount, 2);
+    EXPECT_EQ(t.nodePos[0], 0);
+    EXPECT_EQ(t.nodePos[1], 4501);  // 4096 x 4500 / 4095 = 4501.1
+    struct Case { int at; std::array<int32_t, 3> value; };
+    const Case cases[] = {
+        {0, {0, 0, 0}},
+        {3, {-664, -1492, 5465}},
+        {51, {-295, 6489, -953}},
+        {867, {5451, -490, -7}},
+        {867 + 51, {5153, 6000, -959}},
+        {867 + 51 + 3, {4490, 4505, 4503}},
+    };
+    for (const Case& c : cases)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(t.nodes[c.at + k], c.value[k]) << c.at << " " << k;
+}
+
+// fraction = round(16384 v / 4501); at or above 4501 the fraction of 4500.
+TEST(ColourPassTable, IndexTables) {
+    Fixture f;
+    f.params.wbKind = kWbNone;
+    ASSERT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), kColourOk);
+    const COLOUR_TABLE& t = f.pass.table;
+    struct Case { int v; int fraction; };
+    const Case cases[] = {
+        {0, 0},
+        {1, 4},          // 3.64
+        {2250, 8190},    // 8190.18
+        {4500, 16380},   // 16380.36
+        {4501, 16380},
+        {32767, 16380},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(t.interval[c.v], 0) << c.v;
+        EXPECT_EQ(t.fraction[c.v], c.fraction) << c.v;
+    }
+}
+
+// A hand-made table whose fraction equals the input (positions 0 and 16384)
+// and whose corners carry distinct values, so each of the six orders of the
+// fractions shows which corners and weights it used.
+TEST(ColourPassTable, TetrahedralOrders) {
+    COLOUR_TABLE t;
+    t.nodeCount = 2;
+    t.nodePos[1] = 16384;
+    for (int v = 0; v < 32768; ++v) {
+        t.interval[v] = 0;
+        t.fraction[v] = static_cast<uint16_t>(v < 16384 ? v : 16384);
+    }
+    // Component 0 of each corner: c000 0, c100 1600, c010 3200, c001 6400,
+    // c110 8000, c101 9600, c011 11200, c111 16000.
+    const int corner[8] = {0, 867, 51, 3, 918, 870, 54, 921};
+    const int value[8] = {0, 1600, 3200, 6400, 8000, 9600, 11200, 16000};
+    for (int i = 0; i < 8; ++i) t.nodes[corner[i]] = value[i];
+    struct Case { int r, g, b, expected; };
+    const Case cases[] = {
+        // fR >= fG >= fB: c100 (8192-4096), c110 (4096-2048), c111 2048
+        //   (1600*4096 + 8000*2048 + 16000*2048 + 8192) >> 14 = 55713792 >> 14 = 3400
+        {8192, 4096, 2048, 3400},
+        // fR >= fB > fG: c100 (8192-4096), c101 (4096-2048), c111 2048
+        //   (1600*4096 + 9600*2048 + 16000*2048 + 8192) >> 14 = 58990592 >> 14 = 3600 (3600.5)
+        {8192, 2048, 4096, 3600},
+        // fB > fR >= fG: c001 (8192-4096), c101 (4096-2048), c111 2048
+        //   (6400*4096 + 9600*2048 + 16000*2048 + 8192) >> 14 = 78651392 >> 14 = 4800
+        {4096, 2048, 8192, 4800},
+        // fG > fR >= fB: c010 (8192-4096), c110 (4096-2048), c111 2048:
+        //   (3200*4096 + 8000*2048 + 16000*2048 + 8192) >> 14 = 62267392 >> 14 = 3800
+        {4096, 8192, 2048, 3800},
+        // fG >= fB > fR: c010, c011, c111: (3200*4096 + 11200*2048 + 16000*2048 + 8192) >> 14 = 4200
+        //   (13107200 + 22937600 + 32768000 + 8192 = 68820992) >> 14 = 4200
+        {2048, 8192, 4096, 4200},
+        // fB > fG > fR: c001, c011, c111: (6400*4096 + 11200*2048 + 16000*2048 + 8192) >> 14 = 5000
+        {2048, 4096, 8192, 5000},
+        // Ties fR = fG = fB: c000 weight 16384 - f, c111 weight f:
+        //   (16000 * 1000 + 8192) >> 14 = 977 (977.06)
+        {1000, 1000, 1000, 977},
+        // Full fraction on every axis lands on c111.
+        {16384, 16384, 16384, 16000},
+    };
+    for (const Case& c : cases) {
+        int32_t out[3];
+        t.Lookup(c.r, c.g, c.b, out);
+        EXPECT_EQ(out[0], c.expected) << c.r << "," << c.g << "," << c.b;
+    }
+}
+
+TEST(ColourPassTable, BadCameraTablesRefused) {
+    struct Case { int32_t count; uint16_t p0, p1; };
+    const Case cases[] = {
+        {1, 0, 4096},    // one node is no grid
+        {18, 0, 4096},   // more than 17
+        {2, 4096, 4096}, // positions not increasing
+        {2, 4096, 0},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.params.cameraTableFlag = 1;
+        f.params.wbKind = kWbNone;
+        f.params.normalTable.nodeCount = c.count;
+        f.params.normalTable.nodePos[0] = c.p0;
+        f.params.normalTable.nodePos[1] = c.p1;
+        EXPECT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), kColourTableFailure) << c.count;
+    }
+}
+
+TEST(ColourPassPrepareResults, RefusedArguments) {
+    struct Case { uint16_t kind; uint16_t num, den; bool noCameraTone; int32_t expected; };
+    const Case cases[] = {
+        {6, 0, 1, false, kColourBadKind},
+        {kWbNone, 10, 0, false, kColourToneFailure},   // exposure denominator 0
+        {kWbNone, 0, 1, true, kColourCameraToneFailure},
+    };
+    for (const Case& c : cases) {
+        Fixture f;
+        f.params.wbKind = c.kind;
+        f.params.exposureNumerator = c.num;
+        f.params.exposureDenominator = c.den;
+        if (c.noCameraTone) f.params.cameraToneTable = nullptr;
+        EXPECT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), c.expected) << c.kind;
+    }
+}
+
+TEST(ToneTable, NoGainReachesOne) {
+    std::vector<uint16_t> identity(32768), table(32768);
+    for (int i = 0; i < 32768; ++i) identity[i] = static_cast<uint16_t>(i);
+    const uint16_t low[3] = {255, 200, 100};
+    EXPECT_EQ(BuildToneTable(low, 0, 1, 1, identity.data(), -1.0, table.data()), 5);
+    const uint16_t one[3] = {100, 256, 100};
+    EXPECT_EQ(BuildToneTable(one, 0, 1, 1, identity.data(), -1.0, table.data()), 0);
+}
+
+// Ramp: round(32767 i / 4500); exposure curve E; no gamma (exponent -1).
+//   +1 EV: r = 2, k = round(26213.6 / 2) = 13107, E rises to 26214 at 13107,
+//   then (32767 - 26214) / (32767 - 13107) per step to 32767 at 32767.
+//   -1 EV: E[i] = round(i / 2).
+TEST(ToneTable, ExposureCurves) {
+    std::vector<uint16_t> identity(32768), table(32768);
+    for (int i = 0; i < 32768; ++i) identity[i] = static_cast<uint16_t>(i);
+    const uint16_t unity[3] = {256, 256, 256};
+    struct Case { uint16_t num, sign; int i; int expected; };
+    const Case cases[] = {
+        {0, 1, 1800, 13107},    // ramp 13106.8
+        {0, 1, 4500, 32767},
+        {0, 1, 9000, 32767},
+        {10, 1, 0, 0},
+        {10, 1, 900, 13106},    // ramp 6553 -> 2 x 6553
+        {10, 1, 1800, 26214},   // ramp 13107 -> 26214 (= h, the knee)
+        {10, 1, 2700, 28398},   // ramp 19660 -> 6553 x 6553 / 19660 + 26214 = 28398.2
+        {10, 1, 4500, 32767},   // ramp 32767 -> 32767
+        {10, 0, 1800, 6554},    // ramp 13107 -> 6553.5 rounds up
+        {10, 0, 900, 3277},     // ramp 6553 -> 3276.5 rounds up
+        {10, 0, 4500, 16384},   // 16383.5 rounds up
+        {10, 0, 12000, 16384},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(BuildToneTable(unity, c.num, 10, c.sign, identity.data(), -1.0, table.data()), 0);
+        EXPECT_EQ(table[c.i], c.expected) << c.num << " sign " << c.sign << " at " << c.i;
+    }
+}
+
+TEST(ToneTable, ExposureCurveShape) {
+    std::vector<int32_t> e(32768);
+    BuildExposureCurve(1.0, e.data());
+    EXPECT_EQ(e[13107], 26214);
+    EXPECT_EQ(e[32767], 32767);
+    EXPECT_EQ(e[6000], 12000);
+    BuildExposureCurve(-1.0, e.data());
+    EXPECT_EQ(e[1], 1);   // 0.5 rounds up
+    EXPECT_EQ(e[32767], 16384);
+    // +2 EV: r = 4, f = 2, k = round(6553.4) = 6553, full scale reached at
+    // 32767 / 2 = 16383.5 and held beyond.
+    BuildExposureCurve(2.0, e.data());
+    EXPECT_EQ(e[6553], 26212);
+    EXPECT_EQ(e[20000], 32767);
+}
+
+// Gamma 0.45: 32768 (e / 32767)^0.45, integer part; full scale is 32767.
+//   ramp(1125) = 8192 -> 32768 x 0.25001^0.45 = 17560.18 -> 17560
+//   ramp(1800) = 13107 -> 21696.01 -> 21696
+TEST(ToneTable, Gamma) {
+    std::vector<uint16_t> identity(32768), table(32768);
+    for (int i = 0; i < 32768; ++i) identity[i] = static_cast<uint16_t>(i);
+    const uint16_t unity[3] = {256, 256, 256};
+    ASSERT_EQ(BuildToneTable(unity, 0, 1, 1, identity.data(), 0.45, table.data()), 0);
+    EXPECT_EQ(table[0], 0);
+    EXPECT_EQ(table[1125], 17560);
+    EXPECT_EQ(table[1800], 21696);
+    EXPECT_EQ(table[4500], 32767);
+}
+
+// A camera tone table whose entries use the full 16 bits still leaves the
+// tone table within the 15-bit working range.
+TEST(ToneTable, CameraToneTableBoundedTo15Bits) {
+    std::vector<uint16_t> cam(32768, 0), table(32768);
+    for (int i = 0; i < 32768; ++i) cam[i] = static_cast<uint16_t>(2 * i);
+    const uint16_t unity[3] = {256, 256, 256};
+    ASSERT_EQ(BuildToneTable(unity, 0, 1, 1, cam.data(), -1.0, table.data()), 0);
+    EXPECT_EQ(table[900], 13106);   // ramp 6553 -> 13106
+    EXPECT_EQ(table[4500], 32767);  // 65534 bounded
+}
+
+// Per pixel with the built-in tables, no white balance and no gamma:
+//   (2250, 2250, 2250): fractions 8190, c000 weight 8194, c111 weight 8190
+//   -> ((4490, 4505, 4503) x 8190 + 8192) >> 14 = (2244, 2252, 2251)
+//   -> ramp round(32767 v / 4500) = (16340, 16398, 16391).
+//   (1000, 2000, 3000): fractions (3640, 7280, 10920), order fB > fG > fR:
+//   c000 5464, c001 3640, c011 3640, c111 3640 -> (637, 1779, 3217) -> (4638, 12954, 23425).
+//   (4501, 0, 0): fraction 16380 on red: c100 16380, c000 4
+//   -> (5450, -490, -7): green and blue negative take tone entry 0 -> (32767, 0, 0).
+//   Input at or above the top node behaves as the top node: 32767 -> (4489, 4504, 4502)
+//   -> (32687, 32767, 32767).
+TEST(ColourPassRow, DefaultTablesNoWhiteBalance) {
+    Fixture f;
+    f.params.wbKind = kWbNone;
+    f.params.cameraTableFlag = 1;
+    f.params.gamma = -1.0;
+    ASSERT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), kColourOk);
+    const std::vector<uint16_t> in = {2250, 2250, 2250, 1000, 2000, 3000, 4501, 0,     0,
+                                      32767, 32767, 32767, 4501, 4501, 4501};
+    const std::vector<uint16_t> expected = {16340, 16398, 16391, 4638,  12954, 23425, 32767, 0, 0,
+                                            32687, 32767, 32767, 32687, 32767, 32767};
+    std::vector<uint16_t> out(in.size());
+    ColourPassProcessRow(f.pass, in.data(), 5, out.data());
+    EXPECT_EQ(out, expected);
+    // In place gives the same.
+    std::vector<uint16_t> same = in;
+    ColourPassProcessRow(f.pass, same.data(), 5, same.data());
+    EXPECT_EQ(same, expected);
+}
+
+// With gamma 0.45: 32768 (ramp / 32767)^0.45 of the values above:
+//   (16340, 16398, 16391) -> (23958, 23997, 23992); (4638, 12954, 23425) -> (13594, 21581, 28174).
+TEST(ColourPassRow, DefaultGamma) {
+    Fixture f;
+    f.params.wbKind = kWbNone;
+    f.params.cameraTableFlag = 1;
+    ASSERT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), kColourOk);
+    const uint16_t in[6] = {2250, 2250, 2250, 1000, 2000, 3000};
+    uint16_t out[6];
+    ColourPassProcessRow(f.pass, in, 2, out);
+    const uint16_t expected[6] = {23958, 23997, 23992, 13594, 21581, 28174};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+}
+
+// Gains of Fine Weather (5500 K, tint 50) are (264, 240, 264):
+//   (2244, 2252, 2251) x gains >> 8 = (2314, 2111, 2321) -> ramp (16850, 15371, 16900);
+//   (637, 1779, 3217) -> (656, 1667, 3317) -> (4777, 12138, 24153).
+TEST(ColourPassRow, PresetGains) {
+    Fixture f;
+    f.params.wbKind = kWbPreset;
+    f.params.presetIndex = 0;
+    f.params.cameraTableFlag = 1;
+    f.params.gamma = -1.0;
+    ASSERT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), kColourOk);
+    EXPECT_EQ(f.pass.gains[0], 264);
+    EXPECT_EQ(f.pass.gains[1], 240);
+    EXPECT_EQ(f.pass.gains[2], 264);
+    const uint16_t in[6] = {2250, 2250, 2250, 1000, 2000, 3000};
+    uint16_t out[6];
+    ColourPassProcessRow(f.pass, in, 2, out);
+    const uint16_t expected[6] = {16850, 15371, 16900, 4777, 12138, 24153};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+}
+
+// A gain product of 0x800000 or more is full scale: gains 32767 from a
+// chromaticity at the blue corner of the gamut make v g overflow the range.
+TEST(ColourPassRow, LargeGainSaturates) {
+    Fixture f;
+    f.params.wbKind = kWbNone;
+    f.params.gamma = -1.0;
+    ASSERT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), kColourOk);
+    f.pass.gains[0] = f.pass.gains[1] = f.pass.gains[2] = 32767;
+    const uint16_t in[3] = {2250, 2250, 2250};  // (2244, ...) x 32767 >= 0x800000
+    uint16_t out[3];
+    ColourPassProcessRow(f.pass, in, 1, out);
+    EXPECT_EQ(out[0], 32767);
+    EXPECT_EQ(out[1], 32767);
+    EXPECT_EQ(out[2], 32767);
+}
+
+}  // namespace
+}  // namespace lumidesk
