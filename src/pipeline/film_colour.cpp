@@ -7,81 +7,113 @@ namespace lumidesk {
 
 namespace {
 
+// Pixels are handled in chunks, one step after the other over the chunk, so
+// that each step is a short branch-free loop.
+constexpr int kChunk = 256;
+
+struct Chunk {
+    int32_t in[3][kChunk];   // inputs after the monochrome mix
+    int32_t hi[3][kChunk];   // the same on the 8-bit scale (hue weights)
+    int32_t t0[3][kChunk];   // channel table values
+    int32_t t[3][kChunk];    // values being corrected
+};
+
 // 8-bit rows work on the 10-bit table scale (0..1020) and output >> 2;
 // 16-bit rows work on 0..65535 and take the hue weights from the high bytes.
 template <typename T, bool Wide>
 void FilmColourRow(const FILM_PARAMS& p, const CHANNEL_TABLES& tb, const T* in, T* out, int width) {
     constexpr int32_t kMax = Wide ? 65535 : 1020;
+    constexpr int kHi = Wide ? 8 : 0;
     const uint16_t* tab[3] = {tb.channel[0].data(), tb.channel[1].data(), tb.channel[2].data()};
-    const uint16_t* grp[4][3] = {};
-    for (int g = 0; g < 4; ++g)
-        if (tb.groupUsed[g])
-            for (int c = 0; c < 3; ++c) grp[g][c] = tb.group[g][c].data();
     const bool mono = p.filmKind == kKindMonochrome || p.filmKind == kKindSepia;
     const int32_t mR = p.mix[0], mG = p.mix[1], mB = p.mix[2];
-    const int32_t s[3] = {p.saturation[0], p.saturation[1], p.saturation[2]};
+    const int64_t s[3] = {p.saturation[0], p.saturation[1], p.saturation[2]};
     const bool saturate = s[0] != 0 || s[1] != 0 || s[2] != 0;
+    Chunk ck;
 
-    for (int x = 0; x < width; ++x) {
-        int32_t in3[3] = {in[3 * x], in[3 * x + 1], in[3 * x + 2]};
+    for (int x0 = 0; x0 < width; x0 += kChunk) {
+        const int n = std::min(kChunk, width - x0);
+        const T* src = in + 3 * x0;
+        // 1. Monochrome mix.
         if (mono) {
-            const int32_t y = mR * in3[0] + mG * in3[1] + mB * in3[2];
-            int32_t m;
-            if (y < 0)
-                m = 0;
-            else if (Wide)
-                m = y >= 8388608 ? 65535 : (y >> 7);
-            else
-                m = y < 32768 ? (y >> 7) : 255;
-            in3[0] = in3[1] = in3[2] = m;
-        }
-        const int32_t t0[3] = {tab[0][in3[0]], tab[1][in3[1]], tab[2][in3[2]]};
-        int32_t t[3] = {t0[0], t0[1], t0[2]};
-
-        // Hue weights on the 8-bit scale (high bytes of 16-bit samples).
-        const int32_t R = Wide ? in3[0] >> 8 : in3[0];
-        const int32_t G = Wide ? in3[1] >> 8 : in3[1];
-        const int32_t B = Wide ? in3[2] >> 8 : in3[2];
-
-        if (grp[kGroupGreen][0] != nullptr && G != 0) {
-            int32_t w = 2 * G - B - R;
-            if (w > 0) {
-                w = std::min(w, 256);
-                for (int c = 0; c < 3; ++c)
-                    t[c] += (((256 - w) * t0[c] + w * grp[kGroupGreen][c][in3[c]]) >> 8) - t0[c];
+            for (int i = 0; i < n; ++i) {
+                const int32_t y = mR * src[3 * i] + mG * src[3 * i + 1] + mB * src[3 * i + 2];
+                int32_t m;
+                if constexpr (Wide)
+                    m = y < 0 ? 0 : y >= 8388608 ? 65535 : (y >> 7);
+                else
+                    m = y < 0 ? 0 : y < 32768 ? (y >> 7) : 255;
+                ck.in[0][i] = ck.in[1][i] = ck.in[2][i] = m;
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                ck.in[0][i] = src[3 * i];
+                ck.in[1][i] = src[3 * i + 1];
+                ck.in[2][i] = src[3 * i + 2];
             }
         }
-        if (grp[kGroupBlue][0] != nullptr && B != 0) {
-            int32_t w = 2 * B - G - R;
-            if (w > 0) {
-                w = std::min(w, 256);
-                for (int c = 0; c < 3; ++c)
-                    t[c] += (((256 - w) * t0[c] + w * grp[kGroupBlue][c][in3[c]]) >> 8) - t0[c];
-            }
-        }
-        if (grp[kGroupRed][0] != nullptr) {
-            const int32_t w = 2 * R - B - G;
-            if (w > 0 && w < 256) {
-                const int32_t u = std::abs(128 - w);
-                for (int c = 0; c < 3; ++c)
-                    t[c] += ((t0[c] * u + grp[kGroupRed][c][in3[c]] * (128 - u)) >> 7) - t0[c];
-            }
-        }
-        if (grp[kGroupRed2][0] != nullptr && R != 0) {
-            const int32_t w = 2 * R - B - G;
-            if (w > 0)
-                for (int c = 0; c < 3; ++c)
-                    t[c] += (((512 - w) * t0[c] + w * grp[kGroupRed2][c][in3[c]]) >> 9) - t0[c];
-        }
+        // 2. Channel tables.
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < n; ++i) ck.t[c][i] = ck.t0[c][i] = tab[c][ck.in[c][i]];
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < n; ++i) ck.hi[c][i] = ck.in[c][i] >> kHi;
 
+        // 3. Hue groups; every change is computed from the table values of step 2.
+        const int32_t* R = ck.hi[0];
+        const int32_t* G = ck.hi[1];
+        const int32_t* B = ck.hi[2];
+        if (tb.groupUsed[kGroupGreen] || tb.groupUsed[kGroupBlue]) {
+            for (int g : {kGroupGreen, kGroupBlue}) {
+                if (!tb.groupUsed[g]) continue;
+                const int32_t* W = g == kGroupGreen ? G : B;  // the weighting channel
+                const int32_t* O1 = g == kGroupGreen ? B : G;
+                for (int c = 0; c < 3; ++c) {
+                    const uint16_t* gt = tb.group[g][c].data();
+                    for (int i = 0; i < n; ++i) {
+                        // A weight of 0 leaves the value exactly as it is.
+                        int32_t w = std::min(2 * W[i] - O1[i] - R[i], 256);
+                        w = (W[i] != 0 && w > 0) ? w : 0;
+                        ck.t[c][i] += (((256 - w) * ck.t0[c][i] + w * gt[ck.in[c][i]]) >> 8) - ck.t0[c][i];
+                    }
+                }
+            }
+        }
+        if (tb.groupUsed[kGroupRed]) {
+            for (int c = 0; c < 3; ++c) {
+                const uint16_t* gt = tb.group[kGroupRed][c].data();
+                for (int i = 0; i < n; ++i) {
+                    // Outside 0 < w < 256, u = 128 leaves the value exactly as it is.
+                    const int32_t w = 2 * R[i] - B[i] - G[i];
+                    const int32_t u = (w > 0 && w < 256) ? std::abs(128 - w) : 128;
+                    ck.t[c][i] += ((ck.t0[c][i] * u + gt[ck.in[c][i]] * (128 - u)) >> 7) - ck.t0[c][i];
+                }
+            }
+        }
+        if (tb.groupUsed[kGroupRed2]) {
+            for (int c = 0; c < 3; ++c) {
+                const uint16_t* gt = tb.group[kGroupRed2][c].data();
+                for (int i = 0; i < n; ++i) {
+                    int32_t w = 2 * R[i] - B[i] - G[i];
+                    w = (R[i] != 0 && w > 0) ? w : 0;
+                    ck.t[c][i] += (((512 - w) * ck.t0[c][i] + w * gt[ck.in[c][i]]) >> 9) - ck.t0[c][i];
+                }
+            }
+        }
+        // 4. Saturation around the mean, in 1/128 steps.
         if (saturate) {
-            const int32_t I = (t[0] + t[1] + t[2]) / 3;
-            for (int c = 0; c < 3; ++c)
-                t[c] += static_cast<int32_t>((int64_t{t[c] - I} * s[c] + 64) >> 7);
+            for (int i = 0; i < n; ++i) {
+                const int32_t I = (ck.t[0][i] + ck.t[1][i] + ck.t[2][i]) / 3;
+                for (int c = 0; c < 3; ++c)
+                    ck.t[c][i] += static_cast<int32_t>((int64_t{ck.t[c][i] - I} * s[c] + 64) >> 7);
+            }
         }
-        for (int c = 0; c < 3; ++c) {
-            const int32_t v = std::clamp(t[c], 0, kMax);
-            out[3 * x + c] = static_cast<T>(Wide ? v : (v >> 2));
+        // 5. Clamp and output.
+        T* dst = out + 3 * x0;
+        for (int i = 0; i < n; ++i) {
+            for (int c = 0; c < 3; ++c) {
+                const int32_t v = std::clamp(ck.t[c][i], 0, kMax);
+                dst[3 * i + c] = static_cast<T>(Wide ? v : (v >> 2));
+            }
         }
     }
 }

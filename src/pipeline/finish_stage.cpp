@@ -8,6 +8,7 @@
 #include "pipeline/film_colour.h"
 #include "pipeline/film_noise_reduction.h"
 #include "pipeline/vignetting.h"
+#include "pipeline/vivid.h"
 
 namespace lumidesk {
 
@@ -114,8 +115,11 @@ struct FinishStage::Impl {
     // Finished rows waiting to be pulled, and spare buffers.
     std::deque<std::vector<uint8_t>> ready;
     std::vector<std::vector<uint8_t>> spare;
+    // The Vivid analysis and its corrections, kept until the next analysis.
     bool analysed = false;
     FINISH_VIGNETTING analysedVignetting{};
+    VIVID_CORRECTION correction{};
+    uint8_t gammaTable[256] = {};
 
     template <typename T>
     RowRing<T>& Sharp() {
@@ -199,8 +203,69 @@ const FinishProcessor& FinishStage::ActiveProcessor() const {
 }
 
 int32_t FinishStage::AnalyseStatistics() {
-    // The automatic correction of the Vivid film hooks in here: it analyses
-    // the statistics image and adds its corrections to params_.
+    Impl& s = *impl_;
+    const bool sameVignetting = s.analysedVignetting.onCode == vignetting_.onCode &&
+                                s.analysedVignetting.focalLength == vignetting_.focalLength &&
+                                s.analysedVignetting.intensity == vignetting_.intensity;
+    const bool haveImage = stats_.pixels != nullptr && stats_.width > 0 && stats_.height > 0;
+    if (haveImage && (!s.analysed || !sameVignetting || forceAnalysis_)) {
+        // The statistics rows take the same road as the stage's own rows up
+        // to the film steps: entry conversion and vignetting, the latter with
+        // the statistics image's own geometry (the whole image, zoom 100).
+        if (stats_.pitch < static_cast<size_t>(stats_.width) * 3) return kFinishErrBadArgument;
+        VividAnalysis analysis;
+        if (!analysis.Start(stats_.width, stats_.height)) return kFinishErrBadArgument;
+        VignettingCorrection vig;
+        if (vignetting_.onCode == kVignettingOn) {
+            VIGNETTING_BLOCK vb;
+            vb.onFlag = kVignettingOn;
+            vb.focalLength = vignetting_.focalLength;
+            vb.intensity = vignetting_.intensity;
+            vb.imageHeight = stats_.height;
+            vb.imageWidth = stats_.width;
+            vb.zoom = 100;
+            vb.bottomUp = stats_.bottomUp ? 1 : 0;
+            vb.regionWidth = stats_.width;
+            vb.regionHeight = stats_.height;
+            vb.bitsPerSample = bits_;
+            if (const int32_t rc = vig.Setup(vb)) return FromVignetting(rc);
+        }
+        const size_t samples = static_cast<size_t>(stats_.width) * 3;
+        std::vector<uint8_t> row8(bits_ == 8 ? samples : 0);
+        std::vector<uint16_t> row16(bits_ == 16 ? samples : 0);
+        for (int32_t y = 0; y < stats_.height; ++y) {
+            const uint16_t* src = stats_.pixels + static_cast<size_t>(y) * stats_.pitch;
+            for (size_t i = 0; i < samples; ++i)
+                if (src[i] > 32767) return kFinishErrBadArgument;
+            if (bits_ == 8) {
+                for (size_t i = 0; i < samples; ++i) row8[i] = static_cast<uint8_t>(src[i] >> 7);
+                if (vig.Active())
+                    if (const int32_t rc = vig.CorrectRow(row8.data(), row8.data())) return FromVignetting(rc);
+                analysis.PushRow8(row8.data(), y);
+            } else {
+                for (size_t i = 0; i < samples; ++i) row16[i] = static_cast<uint16_t>(2 * src[i]);
+                if (vig.Active())
+                    if (const int32_t rc = vig.CorrectRow(row16.data(), row16.data())) return FromVignetting(rc);
+                analysis.PushRow16(row16.data(), y);
+            }
+        }
+        analysis.End();
+        s.correction = analysis.Correction();
+        s.analysed = true;
+        s.analysedVignetting = vignetting_;
+        forceAnalysis_ = false;
+    }
+    stats_ = FINISH_IMAGE_VIEW{};
+    if (!s.analysed || !s.correction.valid) return kFinishOk;  // fixed Vivid offsets only
+    const VIVID_CORRECTION& c = s.correction;
+    params_.masterBlack += c.blackPoint;
+    params_.masterWhite += c.whiteReduction;
+    params_.contrast += c.contrast;
+    for (int i = 0; i < 3; ++i) params_.colourBalance[i] += c.balance[i];
+    params_.sharpAmount += c.sharpAmount;
+    params_.sharpThreshold = c.sharpThreshold;
+    params_.gamma = c.gamma;
+    if (params_.gamma != 0) VividGammaTable(params_.gamma, s.gammaTable);
     return kFinishOk;
 }
 
@@ -209,19 +274,19 @@ int32_t FinishStage::Begin() {
     Impl& s = *impl_;
     s.begun = false;
     params_ = baseParams_;
-    if (params_.autoCorrection) {
-        if (const int32_t rc = AnalyseStatistics()) return rc;
-    }
     try {
+        if (params_.autoCorrection) {
+            if (const int32_t rc = AnalyseStatistics()) return rc;
+        }
         auto tables = std::make_shared<CHANNEL_TABLES>();
-        if (const int32_t rc = BuildChannelTables(params_, bits_, nullptr, tables.get())) return rc;
+        if (const int32_t rc = BuildChannelTables(params_, bits_, params_.gamma != 0 ? s.gammaTable : nullptr,
+                                                  tables.get()))
+            return rc;
         tables_ = std::move(tables);
         sharpener_.Configure(params_.sharpAmount, params_.sharpThreshold);
         processors_[0].Configure(kProcessorSrgb, &params_, tables_, &sharpener_);
         processors_[1].Configure(kProcessorAdobeRgb, &params_, tables_, &sharpener_);
-        if (const int32_t rc = toneCurves_.Prepare(curves_, params_.filmKind == kKindMonochrome &&
-                                                               film_.filmType == kFilmBlackWhite,
-                                                   bits_))
+        if (const int32_t rc = toneCurves_.Prepare(curves_, film_.filmType == kFilmBlackWhite, bits_))
             return rc;
 
         VIGNETTING_BLOCK vb;
@@ -277,14 +342,15 @@ int32_t FinishStage::PushTyped(const uint16_t* row) {
     Impl& s = *impl_;
     const int w = s.width;
     // Entry conversion: 15-bit working values to 8 bits (v >> 7) or 16 bits (2 v).
-    for (int i = 0; i < 3 * w; ++i)
-        if (row[i] > 32767) return kFinishErrBadArgument;
+    uint16_t seen = 0;
+    for (int i = 0; i < 3 * w; ++i) seen |= row[i];
+    if (seen & 0x8000) return kFinishErrBadArgument;  // not a 15-bit working value
     T* dst = sharpener_.Active() ? s.Sharp<T>().NextSlot() : s.Entry<T>().data();
     for (int i = 0; i < 3 * w; ++i) {
         if constexpr (sizeof(T) == 1)
             dst[i] = static_cast<T>(row[i] >> 7);
         else
-            dst[i] = static_cast<T>(2 * row[i]);
+            dst[i] = static_cast<T>(row[i] << 1);
     }
     if (s.vignetting.Active()) {
         if (const int32_t rc = s.vignetting.CorrectRow(dst, dst)) return FromVignetting(rc);
@@ -439,5 +505,4 @@ int32_t FinishStage::FinishRows(const uint16_t* in, size_t inPitch, void* out, s
     return rc;
 }
 
-// RowRing::Window tolerates a null luminance array when the ring has none.
 }  // namespace lumidesk

@@ -98,9 +98,11 @@ public:
     int32_t SetVignetting(const FINISH_VIGNETTING& vignetting);
     // Four curves in the order master, red, green, blue (count 0 = unused).
     int32_t SetToneCurves(const std::array<TONE_CURVE, 4>& curves);
-    // Source of the whole-image statistics for Vivid (must stay valid until
-    // Begin() returns). forceAnalysis asks for a new analysis even when the
-    // previous one is still valid.
+    // Source of the whole-image statistics for Vivid, used by the next
+    // Begin() only (it must stay valid until Begin() returns). The analysis
+    // runs when none was made yet, when the vignetting settings changed since
+    // the last one, or when forceAnalysis asks for it; its corrections are
+    // kept for later Begin() calls.
     void SetStatisticsImage(const FINISH_IMAGE_VIEW& image, bool forceAnalysis);
 
     // Builds the tables and windows. Returns 0 or a finishing-stage code.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace lumidesk {
 
@@ -42,7 +43,9 @@ void Sharpener::Luma16(const uint16_t* row, int n, int32_t* luma) {
 
 template <typename T, bool Wide>
 void Sharpener::RowImpl(const T* const* rows, const int32_t* const* luma, int width, T* out) const {
-    constexpr int64_t kMax = Wide ? 65535 : 255;
+    // 8-bit values keep every product within 32 bits; 16-bit ones use 64.
+    using Acc = std::conditional_t<Wide, int64_t, int32_t>;
+    constexpr Acc kMax = Wide ? 65535 : 255;
     constexpr int kShift = Wide ? 8 : 0;  // the gradient test works on high bytes
     const int64_t t2 = int64_t{threshold_} * threshold_;
     const bool testAll = threshold_ != 0;
@@ -57,24 +60,42 @@ void Sharpener::RowImpl(const T* const* rows, const int32_t* const* luma, int wi
     const int32_t* L4 = L[4];
     const T* C = P[2];
 
+    const Acc k = k_;
+    if (amount_ > 0 && !testAll) {
+        // The common case: sharpen every pixel.
+        for (int x = 0; x < width; ++x) {
+            const Acc Y = L2[x];
+            const Acc u = Acc{C[3 * x]} - Y;
+            const Acc v = Acc{C[3 * x + 2]} - Y;
+            const Acc M = (128 * Y + 32 * (Acc{L1[x - 1]} + L1[x + 1] + L3[x - 1] + L3[x + 1]) +
+                           16 * (Acc{L0[x]} + L4[x] + L2[x - 2] + L2[x + 2]) +
+                           2 * (Acc{L0[x - 2]} + L0[x + 2] + L4[x - 2] + L4[x + 2])) /
+                          328;
+            const Acc Yn = std::clamp<Acc>(Y + ((k * (Y - M)) >> 8), 0, kMax);
+            out[3 * x] = static_cast<T>(std::clamp<Acc>(Yn + u, 0, kMax));
+            out[3 * x + 1] = static_cast<T>(std::clamp<Acc>(Yn - (11 * v + 30 * u) / 59, 0, kMax));
+            out[3 * x + 2] = static_cast<T>(std::clamp<Acc>(Yn + v, 0, kMax));
+        }
+        return;
+    }
     for (int x = 0; x < width; ++x) {
-        const int64_t Y = L2[x];
-        const int64_t u = int64_t{C[3 * x]} - Y;
-        const int64_t v = int64_t{C[3 * x + 2]} - Y;
+        const Acc Y = L2[x];
+        const Acc u = Acc{C[3 * x]} - Y;
+        const Acc v = Acc{C[3 * x + 2]} - Y;
         bool pass = true;
         if (testAll) {
             const int64_t gv = (L1[x] >> kShift) - (L3[x] >> kShift);
             const int64_t gh = (L2[x - 1] >> kShift) - (L2[x + 1] >> kShift);
             pass = ((gv * gv + gh * gh) >> 2) >= t2;
         }
-        int64_t Yn = Y, un = u, vn = v;
+        Acc Yn = Y, un = u, vn = v;
         if (pass) {
             if (amount_ > 0) {
-                const int64_t M = (128 * Y + 32 * (int64_t{L1[x - 1]} + L1[x + 1] + L3[x - 1] + L3[x + 1]) +
-                                   16 * (int64_t{L0[x]} + L4[x] + L2[x - 2] + L2[x + 2]) +
-                                   2 * (int64_t{L0[x - 2]} + L0[x + 2] + L4[x - 2] + L4[x + 2])) /
-                                  328;
-                Yn = std::clamp<int64_t>(Y + ((k_ * (Y - M)) >> 8), 0, kMax);
+                const Acc M = (128 * Y + 32 * (Acc{L1[x - 1]} + L1[x + 1] + L3[x - 1] + L3[x + 1]) +
+                               16 * (Acc{L0[x]} + L4[x] + L2[x - 2] + L2[x + 2]) +
+                               2 * (Acc{L0[x - 2]} + L0[x + 2] + L4[x - 2] + L4[x + 2])) /
+                              328;
+                Yn = std::clamp<Acc>(Y + ((k * (Y - M)) >> 8), 0, kMax);
             } else {
                 int64_t sy = 0, su = 0, sv = 0;
                 for (int i = 0; i < tapCount_; ++i) {
@@ -86,14 +107,14 @@ void Sharpener::RowImpl(const T* const* rows, const int32_t* const* luma, int wi
                     su += w * (int64_t{P[r][3 * c]} - ly);
                     sv += w * (int64_t{P[r][3 * c + 2]} - ly);
                 }
-                Yn = sy / weightSum_;
-                un = su / weightSum_;
-                vn = sv / weightSum_;
+                Yn = static_cast<Acc>(sy / weightSum_);
+                un = static_cast<Acc>(su / weightSum_);
+                vn = static_cast<Acc>(sv / weightSum_);
             }
         }
-        out[3 * x] = static_cast<T>(std::clamp<int64_t>(Yn + un, 0, kMax));
-        out[3 * x + 1] = static_cast<T>(std::clamp<int64_t>(Yn - (11 * vn + 30 * un) / 59, 0, kMax));
-        out[3 * x + 2] = static_cast<T>(std::clamp<int64_t>(Yn + vn, 0, kMax));
+        out[3 * x] = static_cast<T>(std::clamp<Acc>(Yn + un, 0, kMax));
+        out[3 * x + 1] = static_cast<T>(std::clamp<Acc>(Yn - (11 * vn + 30 * un) / 59, 0, kMax));
+        out[3 * x + 2] = static_cast<T>(std::clamp<Acc>(Yn + vn, 0, kMax));
     }
 }
 
