@@ -518,6 +518,8 @@ int ReadDirectoryFull(FullRead& fr, uint64_t offset, RAW_ENTRY_LIST& list, uint1
     for (const IfdEntry& e : dir.entries) {
         const uint64_t n = e.byteLength();
         if (n > 4) {
+            const uint64_t at = Read32(e.field, fr.order);
+            if (at > fr.src.size() || n > fr.src.size() - at) { FreeList(list); return kRawReadFailed; }
             if (n > fr.copyBudget) { FreeList(list); return kRawStructure; }
             fr.copyBudget -= n;
         }

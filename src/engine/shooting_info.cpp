@@ -43,7 +43,8 @@ void FillShootingInfo(const RAW_INFO& raw, SHOOTING_INFO* out) {
     if (raw.ifd0.hasModel) {
         out->hasModel = 1;
         std::memset(out->model, 0, sizeof out->model);
-        std::strncpy(out->model, raw.ifd0.model, sizeof out->model - 1);
+        const size_t n = strnlen(raw.ifd0.model, sizeof out->model - 1);
+        std::memcpy(out->model, raw.ifd0.model, n);
     }
 }
 
