@@ -61,7 +61,12 @@ bool BuildLevelTable(const FILM_PARAMS& p, int c, const uint8_t* gammaTable, uin
         p64 = s(p64), p128 = s(p128), p192 = s(p192);
     }
     const int64_t cb = p.colourBalance[c];
-    if (cb != 0) {
+    const int64_t low = p.colourBalanceLow[c];
+    if (low != 0) {
+        // Thumbnail balance with a lower knot as well.
+        if (!s.Build({{0, 0}, {64, 64 + low}, {192, 192 + cb}, {255, 255}})) return false;
+        p64 = s(p64), p128 = s(p128), p192 = s(p192);
+    } else if (cb != 0) {
         if (!s.Build({{0, 0}, {192, 192 + cb}, {255, 255}})) return false;
         p64 = s(p64), p128 = s(p128), p192 = s(p192);
     }

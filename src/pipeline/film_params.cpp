@@ -113,6 +113,15 @@ int32_t DeriveFilmParams(const FILM_INPUTS& in, FILM_PARAMS* out) {
         p.offset[c] = 0;
         p.mix[c] = (c == 0 ? 38 : c == 1 ? 76 : 14) + filter[c];
     }
+    // Thumbnail offsets: brightness, contrast, and the lower and upper
+    // colour-balance knots per channel.
+    const int32_t* o = in.thumbnailOffsets;
+    p.brightness += o[0];
+    p.contrast += o[1];
+    for (int c = 0; c < 3; ++c) {
+        p.colourBalanceLow[c] += o[2 + 2 * c];
+        p.colourBalance[c] += o[3 + 2 * c];
+    }
     *out = p;
     return kFinishOk;
 }

@@ -67,6 +67,13 @@ struct FILM_INPUTS {
     // Film table from the tool parameters (120 entries, 24 per base), or null
     // for the built-in table.
     const int32_t* filmTable = nullptr;
+    // Colour-balance offsets o0..o7 of a thumbnail render, which cannot redo
+    // white balance and exposure on the camera-developed thumbnail and
+    // approximates them here instead (all 0 for developments):
+    //   o0 brightness, o1 contrast,
+    //   o2 / o3 red, o4 / o5 green, o6 / o7 blue colour balance at the lower
+    //   (64) and upper (192) tone knot.
+    int32_t thumbnailOffsets[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 };
 
 // Stage parameters. Channel arrays are in the order red, green, blue.
@@ -78,7 +85,8 @@ struct FILM_PARAMS {
     int32_t masterWhite = 0;               // highlight point (+ automatic correction)
     int32_t contrast = 0;                  // k
     int32_t brightness = 0;
-    int32_t colourBalance[3] = {0, 0, 0};  // cb
+    int32_t colourBalance[3] = {0, 0, 0};  // cb, moves the 192 tone knot
+    int32_t colourBalanceLow[3] = {0, 0, 0};  // moves the 64 tone knot (thumbnails only)
     int32_t offset[3] = {0, 0, 0};         // o, output offset per channel
     int32_t saturation[3] = {0, 0, 0};     // s, in 1/128 steps around the mean
     int32_t sharpAmount = 0;               // a (> 0 sharpen, < 0 soften)

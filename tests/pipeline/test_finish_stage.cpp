@@ -282,6 +282,31 @@ TEST(FinishStagePixels, UniformColours8And16Bits) {
     }
 }
 
+// Thumbnail offsets (brightness, contrast, lower and upper colour-balance
+// knots) on gray 128 in Color.
+// Brightness o0 = 10: knot (64, 74); the spline (0,0), (64,74), (255,255) at 128
+// is 140.18 -> 140, and 128 stays a knot of the later splines.
+// Blue o6 = 90, o7 = 10: the balance spline (0,0), (64,154), (192,202), (255,255)
+// at 128 is 196.70 -> 197; red and green keep 128.
+TEST(FinishStagePixels, ThumbnailOffsetsBrightenAndCool) {
+    const struct {
+        int index[2];
+        int value[2];
+        int expect[3];
+    } cases[] = {
+        {{0, 0}, {10, 0}, {140, 140, 140}},
+        {{6, 7}, {90, 10}, {128, 128, 197}},
+    };
+    for (const auto& k : cases) {
+        FILM_INPUTS f = Film(kFilmColor);
+        f.edgeEnhance = -4;  // no sharpening stage
+        f.thumbnailOffsets[k.index[0]] += k.value[0];
+        f.thumbnailOffsets[k.index[1]] += k.value[1];
+        const auto in = Uniform(4, 2, 128, 128, 128);
+        ExpectAll(Finish<uint8_t>(f, 4, 2, in), k.expect[0], k.expect[1], k.expect[2], "thumbnail");
+    }
+}
+
 // A gray impulse: 5 x 5 of 100 with 200 in the centre, Color, edge enhance 0
 // (a = 8, k = 204). Centre: M = (128 x 200 + 32 x 4 x 100 + 16 x 4 x 100
 // + 2 x 4 x 100) / 328 = 45600 / 328 = 139; Y' = 200 + (204 x 61 >> 8) = 248.
@@ -334,6 +359,53 @@ TEST(FinishStagePixels, BlackAndWhiteIgnoresColourCurves) {
     ExpectAll(Finish<uint8_t>(Film(kFilmBlackWhite), 4, 3, in, &curves), 90, 90, 90, "B&W");
     // Color applies it: red 90 -> 255 - 90 = 165.
     ExpectAll(Finish<uint8_t>(Film(kFilmColor), 4, 3, in, &curves), 165, 90, 90, "Color");
+}
+
+// Vivid with a statistics image: a gray ramp 102..203 across 102 columns,
+// 10 rows (sampling step 1, N = 1020).
+// Tails: N / 500 = 2 is passed at bin 102 -> low 101, then min(101, 12) = 12;
+// N / 200 = 5 is passed at bin 203 -> high 204, then max(204, 236) = 236.
+// Delta D = 12 / 5 = 2, Delta H = 19 / 5 = 3, Gn = 65025 / 250 = 260.
+// Mean 152, sum of ((i - 152)^2 / 10) weighted / N = 86, sigma = isqrt(860) = 29,
+// f = 29 x 260 / 255 = 29 -> Delta k = isqrt(35) / 5 = 1.
+// Only one step pixel per row (the first, d = 15), so the step percentage is
+// 0 and the threshold 2; a_v = (13 x 10 / 2500) / 5 = 0. Gamma 12.
+// The luminance bands hold only 102..203, which matches neither backlight
+// shape, so the black point gets no backlight change.
+TEST(FinishStageVivid, StatisticsImageCorrections) {
+    const int w = 102, h = 10;
+    std::vector<uint16_t> stats(static_cast<size_t>(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) stats[(y * w + x) * 3 + c] = static_cast<uint16_t>((102 + x) << 7);
+    FINISH_IMAGE_VIEW view;
+    view.pixels = stats.data();
+    view.width = w;
+    view.height = h;
+    view.pitch = static_cast<size_t>(w) * 3;
+
+    FinishStage st;
+    ASSERT_EQ(st.SetFilm(Film(kFilmVivid)), kFinishOk);
+    ASSERT_EQ(st.SetGeometry(Geometry(8, 8), 8), kFinishOk);
+    // Without a statistics image Vivid keeps its fixed offsets only.
+    ASSERT_EQ(st.Begin(), kFinishOk);
+    EXPECT_EQ(st.Params().masterBlack, 0);
+    EXPECT_EQ(st.Params().gamma, 0);
+    EXPECT_EQ(st.Params().sharpThreshold, 0);
+
+    st.SetStatisticsImage(view, false);
+    ASSERT_EQ(st.Begin(), kFinishOk);
+    const FILM_PARAMS& p = st.Params();
+    EXPECT_EQ(p.masterBlack, 2);
+    EXPECT_EQ(p.masterWhite, 3);
+    EXPECT_EQ(p.contrast, 1);
+    EXPECT_EQ(p.gamma, 12);
+    EXPECT_EQ(p.sharpThreshold, 2);
+    EXPECT_EQ(p.sharpAmount, 8);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(p.colourBalance[c], 0);
+    // The corrections stay for a later set-up of the same stage.
+    ASSERT_EQ(st.Begin(), kFinishOk);
+    EXPECT_EQ(st.Params().masterWhite, 3);
 }
 
 // ------------------------------------------------------------------ protocol
