@@ -42,6 +42,28 @@ double Spline3(double h, double y0, double y1, double y2, double x) {
 
 inline int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// The rounded radius r = integer part of (sqrt(n) + 0.5) for n = dx^2 + dy^2,
+// followed along a row without a square root per pixel: r is right exactly
+// when r (r - 1) < n <= r (r + 1) (the halfway points (r +- 0.5)^2 are never
+// integers), and n moves by less than one radius step per column.
+struct RadiusWalker {
+    int64_t n;
+    int64_t dx;
+    int32_t r;
+    RadiusWalker(int64_t dx0, int64_t dy) : n(dx0 * dx0 + dy * dy), dx(dx0) {
+        r = static_cast<int32_t>(std::sqrt(static_cast<double>(n)) + 0.5);
+    }
+    int32_t Radius() {
+        while (static_cast<int64_t>(r) * (r + 1) < n) ++r;
+        while (r > 0 && static_cast<int64_t>(r) * (r - 1) >= n) --r;
+        return r;
+    }
+    void Next() {
+        n += 2 * dx + 1;
+        ++dx;
+    }
+};
+
 }  // namespace
 
 const VIGNETTING_LENS* FindVignettingLens(int32_t focalLength) {
@@ -175,17 +197,18 @@ int32_t VignettingCorrection::CorrectRow(const void* in, void* out) {
 
 void VignettingCorrection::Correct8(const uint8_t* in, uint8_t* out, int32_t y) {
     const int32_t oR = block_.offsetRed, oG = block_.offsetGreen, oB = block_.offsetBlue;
-    const int64_t dy = y - cy_;
     const int32_t* dither = kDither + (y & 3) * 4;
-    for (int32_t i = 0; i < block_.regionWidth; ++i, in += 3, out += 3) {
+    RadiusWalker walk(x0_ - cx_, y - cy_);
+    for (int32_t i = 0; i < block_.regionWidth; ++i, in += 3, out += 3, walk.Next()) {
         const int32_t x = x0_ + i;
         const int32_t R = in[oR], G = in[oG], B = in[oB];
         const int32_t Y = (306 * R + 601 * G + 117 * B) >> 10;
         const int32_t Cb = (((512 * B - 339 * G - 173 * R) >> 10) + 128) & 0xFF;
         const int32_t Cr = (((512 * R - 429 * G - 83 * B) >> 10) + 128) & 0xFF;
-        const int64_t dx = x - cx_;
-        const int32_t r = static_cast<int32_t>(std::sqrt(static_cast<double>(dx * dx + dy * dy)) + 0.5);
-        const int32_t Y2 = (dither[x & 3] + Luma8(r, Y)) >> 4;
+        const int32_t r = walk.Radius();
+        const int16_t* cache = lumaCache_.get() + static_cast<size_t>(r) * 256;
+        const int32_t luma = lumaReady_[r] && cache[Y] >= 0 ? cache[Y] : Luma8(r, Y);
+        const int32_t Y2 = (dither[x & 3] + luma) >> 4;
         const int32_t k = chroma_[r];
         const int32_t cb = Clamp((((Cb - 128) * k) >> 10) + 128, 0, 255);
         const int32_t cr = Clamp((((Cr - 128) * k) >> 10) + 128, 0, 255);
@@ -200,15 +223,13 @@ void VignettingCorrection::Correct8(const uint8_t* in, uint8_t* out, int32_t y) 
 
 void VignettingCorrection::Correct16(const uint16_t* in, uint16_t* out, int32_t y) {
     const int32_t oR = block_.offsetRed, oG = block_.offsetGreen, oB = block_.offsetBlue;
-    const int64_t dy = y - cy_;
-    for (int32_t i = 0; i < block_.regionWidth; ++i, in += 3, out += 3) {
-        const int32_t x = x0_ + i;
+    RadiusWalker walk(x0_ - cx_, y - cy_);
+    for (int32_t i = 0; i < block_.regionWidth; ++i, in += 3, out += 3, walk.Next()) {
         const int32_t R = in[oR], G = in[oG], B = in[oB];
         const int32_t Y = (306 * R + 601 * G + 117 * B) >> 10;
         const int32_t Cb = (((512 * B - 339 * G - 173 * R) >> 10) + 32768) & 0xFFFF;
         const int32_t Cr = (((512 * R - 429 * G - 83 * B) >> 10) + 32768) & 0xFFFF;
-        const int64_t dx = x - cx_;
-        const int32_t r = static_cast<int32_t>(std::sqrt(static_cast<double>(dx * dx + dy * dy)) + 0.5);
+        const int32_t r = walk.Radius();
         const int64_t Y2 = static_cast<int64_t>(65535.0 * std::pow(Y / 65535.0, gainSquared_[r]));
         const int64_t k = chroma_[r];
         const int64_t cb = std::clamp<int64_t>((((Cb - 32768) * k) >> 10) + 32768, 0, 65535);
