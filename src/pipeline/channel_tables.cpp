@@ -37,13 +37,13 @@ struct KnotSpline {
 // Levels, contrast, brightness, colour balance and gamma for one channel:
 // the 8-bit table L of steps 1 to 6.
 bool BuildLevelTable(const FILM_PARAMS& p, int c, const uint8_t* gammaTable, uint8_t* L) {
-    const int32_t x = p.black[c] + p.masterBlack;
-    const int32_t g = p.whiteReduction[c] + p.masterWhite;
-    const int32_t range = 255 - x - g;
+    const int64_t x = int64_t{p.black[c]} + p.masterBlack;
+    const int64_t g = int64_t{p.whiteReduction[c]} + p.masterWhite;
+    const int64_t range = 255 - x - g;
     if (range <= 0) return false;  // levels that leave no tonal range
     for (int i = 0; i < 256; ++i) {
-        const int32_t v = 255 * (i - x) / range;  // truncating toward zero
-        L[i] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+        const int64_t v = 255 * (i - x) / range;  // truncating toward zero
+        L[i] = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
     }
 
     int64_t p64 = 64, p128 = 128, p192 = 192;

@@ -29,6 +29,27 @@ constexpr int32_t kFilterWeights[5][3] = {
     {0, 0, 0}, {-51, 78, -27}, {29, 42, -70}, {39, -12, -27}, {52, -12, -40},
 };
 
+// Film inputs are a few steps each (-5..5, 0..5, -25..25 and the thumbnail
+// offsets up to 127); a record or tool-parameter file holding values far
+// beyond that is refused rather than let overflow the derivation.
+constexpr int32_t kInputLimit = 1000;
+constexpr int32_t kTableLimit = 10000;
+
+bool Within(int32_t v, int32_t limit) { return v >= -limit && v <= limit; }
+
+bool InputsInRange(const FILM_INPUTS& in) {
+    const int32_t values[] = {in.saturation, in.edgeEnhance, in.filmTint,      in.contrast,
+                              in.noiseReduction, in.highlightPoint, in.shadowPoint};
+    for (int32_t v : values)
+        if (!Within(v, kInputLimit)) return false;
+    for (int32_t v : in.thumbnailOffsets)
+        if (!Within(v, kInputLimit)) return false;
+    if (in.filmTable != nullptr)
+        for (int i = 0; i < kFilmBaseCount * kFilmBaseItems; ++i)
+            if (!Within(in.filmTable[i], kTableLimit)) return false;
+    return true;
+}
+
 }  // namespace
 
 const FilmBaseTable& BuiltInFilmBaseTable() { return kBuiltIn; }
@@ -38,6 +59,7 @@ int32_t DeriveFilmParams(const FILM_INPUTS& in, FILM_PARAMS* out) {
     if (in.filmType < kFilmColor || in.filmType > kFilmVivid) return kFinishErrBadArgument;
     if (in.colourSpace != kColourSpaceAdobeRgb && in.colourSpace != kColourSpaceSrgb)
         return kFinishErrBadArgument;
+    if (!InputsInRange(in)) return kFinishErrBadArgument;
 
     const int f = in.filmType;
     const int32_t* B = (in.filmTable != nullptr ? in.filmTable : kBuiltIn.data()) + kFilmBaseItems * f;

@@ -103,7 +103,9 @@ struct FILM_PARAMS {
 };
 
 // Derives the stage parameters from the film inputs. Returns 0, or
-// kFinishErrBadArgument for an unknown film type or colour space code.
+// kFinishErrBadArgument for an unknown film type or colour space code, or for
+// inputs (beyond +-1000) or film table entries (beyond +-10000) far outside
+// anything the settings produce.
 // A monochrome filter outside 1..4 means no filter.
 int32_t DeriveFilmParams(const FILM_INPUTS& in, FILM_PARAMS* out);
 

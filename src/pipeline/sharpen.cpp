@@ -9,7 +9,9 @@ namespace lumidesk {
 void Sharpener::Configure(int32_t amount, int32_t threshold) {
     amount_ = amount;
     threshold_ = threshold;
-    k_ = amount > 0 ? (256 * amount) / 10 : 0;
+    // k = integer part of 256 a / 10. Beyond 2^24 every sharpened value is
+    // clamped to the sample range anyway, so k is held there.
+    k_ = amount > 0 ? std::min<int64_t>((256 * int64_t{amount}) / 10, int64_t{1} << 24) : 0;
     weightSum_ = 0;
     tapCount_ = 0;
     for (int i = 0; i < 25; ++i) weights_[i] = 0;
@@ -60,7 +62,9 @@ void Sharpener::RowImpl(const T* const* rows, const int32_t* const* luma, int wi
     const int32_t* L4 = L[4];
     const T* C = P[2];
 
-    const Acc k = k_;
+    // 8-bit products stay in 32 bits: |Y - M| <= 255 and a k of 2^16 already
+    // moves every differing pixel past the sample range.
+    const Acc k = Wide ? static_cast<Acc>(k_) : static_cast<Acc>(std::min<int64_t>(k_, 65536));
     if (amount_ > 0 && !testAll) {
         // The common case: sharpen every pixel.
         for (int x = 0; x < width; ++x) {

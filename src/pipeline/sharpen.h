@@ -38,7 +38,7 @@ private:
 
     int32_t amount_ = 0;
     int32_t threshold_ = 0;
-    int32_t k_ = 0;            // integer part of 256 a / 10
+    int64_t k_ = 0;            // integer part of 256 a / 10
     int32_t weights_[25] = {};
     int64_t weightSum_ = 0;
     // Offsets (dr, dc) with a non-zero softening weight.

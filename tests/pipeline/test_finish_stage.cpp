@@ -181,6 +181,30 @@ TEST(FilmParams, BadFilmTypeOrColourSpaceIsRefused) {
     }
 }
 
+TEST(FilmParams, ValuesFarOutsideTheSettingsAreRefused) {
+    FILM_INPUTS a = Film(kFilmColor);
+    a.saturation = 5000;
+    FILM_INPUTS b = Film(kFilmColor);
+    b.contrast = -2147483647 - 1;
+    std::vector<int32_t> table(120, 0);
+    table[14] = 1 << 30;
+    FILM_INPUTS c = Film(kFilmColor);
+    c.filmTable = table.data();
+    FILM_PARAMS p;
+    for (const FILM_INPUTS& in : {a, b, c}) EXPECT_EQ(DeriveFilmParams(in, &p), kFinishErrBadArgument);
+}
+
+TEST(FinishStageProtocol, LevelsWithoutTonalRangeAreRefused) {
+    // Shadow 200 and highlight 100 leave 255 - 200 - 100 < 0 levels.
+    FILM_INPUTS f = Film(kFilmColor);
+    f.shadowPoint = 200;
+    f.highlightPoint = 100;
+    FinishStage st;
+    ASSERT_EQ(st.SetFilm(f), kFinishOk);
+    ASSERT_EQ(st.SetGeometry(Geometry(2, 2), 8), kFinishOk);
+    EXPECT_EQ(st.Begin(), kFinishErrBadArgument);
+}
+
 // -------------------------------------------------------------------- pixels
 
 // One uniform colour through the whole stage in 8 bits and in 16 bits.
