@@ -284,6 +284,15 @@ TEST(FinishStagePixels, UniformColours8And16Bits) {
         // R: (800 x 122 + 811 x 6) >> 7 = 800, G: (400 x 122 + 396 x 6) >> 7 = 399,
         // B: (200 x 122 + 192 x 6) >> 7 = 199; >> 2 gives 200, 99, 49.
         {"Color reddish", Film(kFilmColor), {200, 100, 50}, {200, 99, 49}, {-1, -1, -1}},
+        // The same without sharpening, in 16 bits too: (51200, 25600, 12800) has the
+        // high bytes (200, 100, 50), so w = 250 and u = 122 again. The 16-bit red group
+        // knots are (49152, 64 x 780), (49152, 64 x 764), (49152, 64 x 756) with end
+        // knot (65535, 65535); at 51200, 25600, 12800 they give 51898.24 -> 51898,
+        // 25320.91 -> 25321, 12320.33 -> 12320; then
+        // R: (51200 x 122 + 51898 x 6) >> 7 = 51232, G: (25600 x 122 + 25321 x 6) >> 7
+        // = 25586, B: (12800 x 122 + 12320 x 6) >> 7 = 12777 (high bytes 200, 99, 49).
+        {"Color reddish, E-4", With(kFilmColor, [](FILM_INPUTS& f) { f.edgeEnhance = -4; }),
+         {200, 100, 50}, {200, 99, 49}, {51232, 25586, 12777}},
         // Edge enhance -5 (a = -2): only the centre weight is non-zero, so Y, u, v stay;
         // (40, 100, 160): Y = 11360 >> 7 = 88, u = -48, v = 72,
         // G = 88 - (792 - 1440) / 59 = 88 - (-10) = 98 (division truncates toward zero).
