@@ -7,22 +7,10 @@ namespace lumidesk {
 
 namespace {
 
-// Sensor row used for nominal row j: reflected without repeating row 0 above
-// the top, the last row repeated below the bottom (last, last, last-1, ...).
-// Images shorter than the window's reach are clamped on top of that.
-inline uint32_t SourceRow(int64_t j, uint32_t height) {
-    const int64_t last = int64_t(height) - 1;
-    if (j < 0) j = -j;
-    if (j > last) j = 2 * last + 1 - j;
-    if (j < 0) j = 0;
-    if (j > last) j = last;
-    return static_cast<uint32_t>(j);
-}
-
 void BuildWindow(const RAW_DEVELOP_SETUP& s, uint32_t row,
                  const uint16_t* window[kRawWindowRows]) {
     for (int k = 0; k < kRawWindowRows; ++k)
-        window[k] = s.samples + size_t(SourceRow(int64_t(row) - 6 + k, s.height)) * s.pitch;
+        window[k] = s.samples + size_t(RawWindowSourceRow(int64_t(row) - 6 + k, s.height)) * s.pitch;
 }
 
 void FillParams(const RAW_DEVELOP_SETUP& s, RAW_ENGINE* engine, RAW_STAGE_PARAMS* p) {
@@ -39,6 +27,15 @@ void FillParams(const RAW_DEVELOP_SETUP& s, RAW_ENGINE* engine, RAW_STAGE_PARAMS
 }
 
 }  // namespace
+
+uint32_t RawWindowSourceRow(int64_t j, uint32_t height) {
+    const int64_t last = int64_t(height) - 1;
+    if (j < 0) j = -j;
+    if (j > last) j = 2 * last + 1 - j;
+    if (j < 0) j = 0;
+    if (j > last) j = last;
+    return static_cast<uint32_t>(j);
+}
 
 int RawDevelopCheckSetup(const RAW_DEVELOP_SETUP& s) {
     if (!s.samples) return kRawDevelopBadArgument;

@@ -94,6 +94,12 @@ private:
 int RawDevelopImage(const RAW_DEVELOP_SETUP& setup, uint16_t* image, size_t imagePitch,
                     GRAY_STATS* stats, int threads = 1, int* engineResult = nullptr);
 
+// Sensor row that stands for nominal row j in the source window: reflected
+// without repeating row 0 above the top (-1 -> 1, -2 -> 2), the last row
+// repeated below the bottom (last + 1 -> last, last + 2 -> last - 1), and
+// clamped into the sensor for images shorter than the window's reach.
+uint32_t RawWindowSourceRow(int64_t j, uint32_t height);
+
 // Checks a set-up: arrangement, sizes, crop inside the sensor, width <= 5000.
 int RawDevelopCheckSetup(const RAW_DEVELOP_SETUP& setup);
 
