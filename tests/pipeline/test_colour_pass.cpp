@@ -74,6 +74,58 @@ TEST(ColourPassTable, WorkingTableFromDefaultCameraTable) {
         for (int k = 0; k < 3; ++k) EXPECT_EQ(t.nodes[c.at + k], c.value[k]) << c.at << " " << k;
 }
 
+// Without the camera tables the identity grid goes through T x camera matrix,
+// truncated, then scaled; "round" truncates toward zero for negatives:
+//   (4096, 0, 0): (4960.21, -445.39, -6.96) -> (4960, -445, -6)
+//     -> 4500/4095 x: (5450.7, -489.0, -6.6) -> +0.5 truncated: (5451, -488, -6)
+//   (0, 0, 4096): (-604.26, -1360.20, 4974.47) -> (-604, -1360, 4974) -> (-663, -1494, 5466)
+//   (4096, 4096, 4096): (4086.86, 4099.98, 4099.09) -> (4086, 4099, 4099) -> (4490, 4504, 4504)
+TEST(ColourPassTable, WorkingTableFromCameraMatrix) {
+    Fixture f;
+    f.params.cameraTableFlag = 0;
+    f.params.wbKind = kWbNone;
+    ASSERT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), kColourOk);
+    const COLOUR_TABLE& t = f.pass.table;
+    struct Case { int at; std::array<int32_t, 3> value; };
+    const Case cases[] = {
+        {867, {5451, -488, -6}},
+        {3, {-663, -1494, 5466}},
+        {867 + 51 + 3, {4490, 4504, 4504}},
+    };
+    for (const Case& c : cases)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(t.nodes[c.at + k], c.value[k]) << c.at << " " << k;
+}
+
+// A three-node camera table at 0, 2048, 4095: x = 4500 / 4094, positions
+// 0, round(2251.10) = 2251, round(4501.10) = 4501.
+//   v = 1000: interval 0, 16384 x 1000 / 2251 = 7278.54 -> 7279
+//   v = 2250: interval 0, 16376.72 -> 16377
+//   v = 2251: interval 1, fraction 0
+//   v = 3000: interval 1, 16384 x 749 / 2250 = 5454.05 -> 5454
+//   v >= 4501: interval 1 with the fraction of 4500: 16384 x 2249 / 2250 = 16376.72 -> 16377
+TEST(ColourPassTable, IndexTablesThreeNodes) {
+    Fixture f;
+    f.params.cameraTableFlag = 1;
+    f.params.wbKind = kWbNone;
+    CAM_COLOUR_TABLE& cam = f.params.normalTable;
+    cam.nodeCount = 3;
+    cam.nodePos[0] = 0;
+    cam.nodePos[1] = 2048;
+    cam.nodePos[2] = 4095;
+    ASSERT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), kColourOk);
+    const COLOUR_TABLE& t = f.pass.table;
+    EXPECT_EQ(t.nodeCount, 3);
+    EXPECT_EQ(t.nodePos[1], 2251);
+    EXPECT_EQ(t.nodePos[2], 4501);
+    struct Case { int v, interval, fraction; };
+    const Case cases[] = {{0, 0, 0},          {1000, 0, 7279}, {2250, 0, 16377}, {2251, 1, 0},
+                          {3000, 1, 5454},    {4500, 1, 16377}, {4501, 1, 16377}, {32767, 1, 16377}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(t.interval[c.v], c.interval) << c.v;
+        EXPECT_EQ(t.fraction[c.v], c.fraction) << c.v;
+    }
+}
+
 // fraction = round(16384 v / 4501); at or above 4501 the fraction of 4500.
 TEST(ColourPassTable, IndexTables) {
     Fixture f;
