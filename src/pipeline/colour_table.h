@@ -30,6 +30,9 @@ int32_t BuildWorkingTable(COLOUR_TABLE& table, bool useCameraTable, const CAM_CO
 // Tetrahedral interpolation of one (R, G, B) already clamped to 0..32767.
 // Corner weights follow the order of the three fractions; each output
 // component is (sum of corner x weight + 8192) >> 14.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
 inline void TetrahedralLookup(const COLOUR_TABLE& t, int32_t r, int32_t g, int32_t b,
                               int32_t out[3]) {
     const int32_t fr = t.fraction[r], fg = t.fraction[g], fb = t.fraction[b];
