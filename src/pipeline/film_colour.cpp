@@ -118,10 +118,42 @@ void FilmColourRow(const FILM_PARAMS& p, const CHANNEL_TABLES& tb, const T* in, 
     }
 }
 
+// 8-bit colour films whose only hue group is the red one (Color, and any
+// colour film without hue groups): the table step and the red group are one
+// lookup per channel in the prepared blend table.
+void ColourRow8Red(const FILM_PARAMS& p, const CHANNEL_TABLES& tb, const uint8_t* in, uint8_t* out,
+                   int width) {
+    const uint16_t* rb[3] = {tb.redBlend8[0].data(), tb.redBlend8[1].data(), tb.redBlend8[2].data()};
+    const bool red = tb.groupUsed[kGroupRed];
+    const int32_t s0 = p.saturation[0], s1 = p.saturation[1], s2 = p.saturation[2];
+    const bool saturate = s0 != 0 || s1 != 0 || s2 != 0;
+    for (int x = 0; x < width; ++x) {
+        const int32_t R = in[3 * x], G = in[3 * x + 1], B = in[3 * x + 2];
+        const int32_t w = 2 * R - B - G;
+        const int32_t u = (red && w > 0 && w < 256) ? std::abs(128 - w) : 128;
+        const int base = u * 256;
+        int32_t f = rb[0][base + R], g = rb[1][base + G], h = rb[2][base + B];
+        if (saturate) {
+            const int32_t I = (f + g + h) / 3;
+            f += static_cast<int32_t>((int64_t{f - I} * s0 + 64) >> 7);
+            g += static_cast<int32_t>((int64_t{g - I} * s1 + 64) >> 7);
+            h += static_cast<int32_t>((int64_t{h - I} * s2 + 64) >> 7);
+        }
+        out[3 * x] = static_cast<uint8_t>(std::clamp(f, 0, 1020) >> 2);
+        out[3 * x + 1] = static_cast<uint8_t>(std::clamp(g, 0, 1020) >> 2);
+        out[3 * x + 2] = static_cast<uint8_t>(std::clamp(h, 0, 1020) >> 2);
+    }
+}
+
 }  // namespace
 
 void FilmColourRow8(const FILM_PARAMS& params, const CHANNEL_TABLES& tables, const uint8_t* in,
                     uint8_t* out, int width) {
+    if (params.filmKind == kKindColour && !tables.groupUsed[kGroupGreen] && !tables.groupUsed[kGroupBlue] &&
+        !tables.groupUsed[kGroupRed2] && tables.redBlend8[0].size() == 129 * 256) {
+        ColourRow8Red(params, tables, in, out, width);
+        return;
+    }
     FilmColourRow<uint8_t, false>(params, tables, in, out, width);
 }
 

@@ -293,6 +293,17 @@ TEST(FinishStagePixels, UniformColours8And16Bits) {
         // = 25586, B: (12800 x 122 + 12320 x 6) >> 7 = 12777 (high bytes 200, 99, 49).
         {"Color reddish, E-4", With(kFilmColor, [](FILM_INPUTS& f) { f.edgeEnhance = -4; }),
          {200, 100, 50}, {200, 99, 49}, {51232, 25586, 12777}},
+        // Vivid (no statistics image: fixed offsets only, noise reduction 0 + 2), bluish
+        // (50, 100, 200). Sharpening: Y = 12300 >> 7 = 96, u = -46, v = 104,
+        // G = 96 - (-236 / 59) = 100, unchanged. Only the blue group acts:
+        // w = 400 - 100 - 50 = 250. Its knots (192, 4 x (-15) + 768), (192, 712),
+        // (192, 868) with (255, 1020), at 50, 100, 200: 162.18 -> 162, 338.45 -> 338,
+        // 890.71 -> 891. R: (6 x 200 + 250 x 162) >> 8 = 162, G: (6 x 400 + 250 x 338)
+        // >> 8 = 339, B: (6 x 800 + 250 x 891) >> 8 = 888; >> 2: 40, 84, 222.
+        // Noise reduction level 2 on a flat area (Z = 0, class 3, kernel S25) keeps
+        // u = -46 and v = 136 around Y = 11012 >> 7 = 86, and the conversion back
+        // gives G = 86 - 116 / 59 = 85.
+        {"Vivid bluish", Film(kFilmVivid), {50, 100, 200}, {40, 85, 222}, {-1, -1, -1}},
         // Edge enhance -5 (a = -2): only the centre weight is non-zero, so Y, u, v stay;
         // (40, 100, 160): Y = 11360 >> 7 = 88, u = -48, v = 72,
         // G = 88 - (792 - 1440) / 59 = 88 - (-10) = 98 (division truncates toward zero).
