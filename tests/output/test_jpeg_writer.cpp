@@ -1,7 +1,9 @@
 #include "output/jpeg_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdio>
@@ -244,6 +246,26 @@ TEST(JpegWriter, RefusedOrUncreatableFilesWriteNothing) {
         EXPECT_EQ(req.calls, 1);
         EXPECT_FALSE(Exists(c.path)) << c.what;
     }
+}
+
+TEST(JpegWriter, AFullDiskLeavesNoPartialFile) {
+    // A file-size limit makes the writes fail the way a full disk does.
+    std::unique_ptr<RawInfoFixture> raw(RawInfoFixture::Camera());
+    TempDir dir;
+    PathRequest req;
+    req.path = dir.path + "/full.jpg";
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    JpegWriter w;
+    const int st = WriteImage(w, Params(&raw->info, 64, 48, 90, 0, 0), &req);
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(st, kJpegWriteFailed);
+    EXPECT_EQ(req.calls, 1);
+    EXPECT_FALSE(Exists(req.path));
 }
 
 TEST(JpegWriter, FinishingBeforeAllRowsWritesNothing) {

@@ -1,7 +1,9 @@
 #include "output/tiff_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdio>
@@ -321,6 +323,31 @@ TEST(TiffWriter, RefusalsAndFailuresLeaveNoFile) {
         req.answer = c.answer;
         EXPECT_EQ(Write(&raw->info, Params(8, 4, 8, kTiffSrgb, 1), Image8(8, 4), &req), c.status) << c.what;
         EXPECT_FALSE(Exists(c.path)) << c.what;
+    }
+}
+
+TEST(TiffWriter, AFullDiskLeavesNoPartialFile) {
+    // A file-size limit makes the writes fail the way a full disk does: once
+    // in the header block, once in the image data. Which call notices first
+    // depends on the stream buffer (a write, or the flush of a seek), so any
+    // write failure counts; what matters is that no file stays behind.
+    std::unique_ptr<RawInfoFixture> raw(RawInfoFixture::Camera());
+    TempDir dir;
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct Case { rlim_t limit; };
+    for (Case c : {Case{1000}, Case{9000}, Case{12000}}) {
+        PathRequest req;
+        req.path = dir.path + "/full.tif";
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = c.limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int st = Write(&raw->info, Params(64, 48, 8, kTiffSrgb, 0), Image8(64, 48), &req);
+        setrlimit(RLIMIT_FSIZE, &old);
+        EXPECT_TRUE(st == kTiffHeaderFailed || st == kTiffDataFailed || st == kTiffSeekFailed)
+            << c.limit << ": " << st;
+        EXPECT_FALSE(Exists(req.path)) << c.limit;
     }
 }
 
