@@ -452,6 +452,33 @@ TEST(FinishStageVivid, StatisticsImageCorrections) {
     EXPECT_EQ(st.Params().masterWhite, 3);
 }
 
+// Vignetting runs on the converted rows before the film steps. A 64 x 48
+// whole image of gray 128, 12 mm, intensity 0, no sharpening (edge -4):
+// cx = 65 / 2 = 32, cy = 49 / 2 = 24, R = sqrt(32^2 + 24^2) = 40.
+// Top-left pixel (0, 0): r = 40, g = the edge knot 10000 / 16000 = 0.625,
+// Y' = (D[0] + integer part of 4072 (128 / 255)^0.390625) >> 4
+//    = (0 + 3110) >> 4 = 194; gray keeps Cb = Cr = 128, so R = G = B = 194.
+// Centre pixel (32, 24): g = 1, Y' = (D[0] + 2043) >> 4 = 127.
+TEST(FinishStagePixels, VignettingBeforeTheFilmSteps) {
+    const int w = 64, h = 48;
+    FinishStage st;
+    FILM_INPUTS f = Film(kFilmColor);
+    f.edgeEnhance = -4;
+    ASSERT_EQ(st.SetFilm(f), kFinishOk);
+    ASSERT_EQ(st.SetGeometry(Geometry(w, h), 8), kFinishOk);
+    FINISH_VIGNETTING v;
+    v.onCode = kVignettingOn;
+    v.focalLength = 12;
+    ASSERT_EQ(st.SetVignetting(v), kFinishOk);
+    const auto in = Uniform(w, h, 128, 128, 128);
+    std::vector<uint8_t> out(static_cast<size_t>(w) * h * 3);
+    ASSERT_EQ(st.FinishRows(in.data(), w * 3, out.data(), w * 3), kFinishOk);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(out[c], 194) << c;
+        EXPECT_EQ(out[(24 * w + 32) * 3 + c], 127) << c;
+    }
+}
+
 // ------------------------------------------------------------------ protocol
 
 TEST(FinishStageProtocol, RowsComeOutInOrderWithRepeatedEdges) {
