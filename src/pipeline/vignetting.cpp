@@ -101,6 +101,13 @@ int32_t VignettingCorrection::Setup(const VIGNETTING_BLOCK& block) {
 
     // 1. Geometry in the whole image scaled by the zoom.
     const double z = block.zoom / 100.0;
+    // The scaled image is at most 400 % of 3008 x 2000; far larger sizes are
+    // no geometry this pipeline makes and would size the tables without bound.
+    constexpr double kMaxScaled = 65536.0;
+    if (z * block.imageWidth > kMaxScaled || z * block.imageHeight > kMaxScaled ||
+        std::abs(z * block.regionX) > kMaxScaled || std::abs(z * block.regionY) > kMaxScaled ||
+        block.regionWidth > kMaxScaled || block.regionHeight > kMaxScaled)
+        return kVignettingBadArgument;
     int32_t w = static_cast<int32_t>(z * block.imageWidth);
     int32_t h = static_cast<int32_t>(z * block.imageHeight);
     int32_t x0 = static_cast<int32_t>(z * block.regionX);

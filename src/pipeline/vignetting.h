@@ -28,8 +28,8 @@ namespace lumidesk {
 enum VignettingResult : int32_t {
     kVignettingOk = 0,
     // Unknown focal length, intensity outside -20..20, bits other than 8 or
-    // 16, zoom or sizes not positive, a missing row buffer, or a row past the
-    // end of the region.
+    // 16, zoom or sizes not positive, a scaled image or region above 65536
+    // pixels a side, a missing row buffer, or a row past the end of the region.
     kVignettingBadArgument = -1000,
     // The gain table or the luminance cache could not be allocated.
     kVignettingOutOfMemory = -1001,

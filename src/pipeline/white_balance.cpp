@@ -82,7 +82,9 @@ int32_t GainsFromChromaticity(const double adapt[9], const double adaptInverse[9
     const double xyz[3] = {x, y, 1.0 - x - y};
     double illum[3];
     MatVec3(adapt, xyz, illum);
-    if (illum[0] < 0.0 || illum[1] < 0.0 || illum[2] < 0.0) return 40;
+    // Negative (or not a number, from a chromaticity that is no colour):
+    // the illuminant lies outside the working gamut.
+    if (!(illum[0] >= 0.0) || !(illum[1] >= 0.0) || !(illum[2] >= 0.0)) return 40;
     // The working white: the XYZ of working RGB (1, 1, 1) are the row sums of T^-1.
     const double x0 = adaptInverse[0] + adaptInverse[1] + adaptInverse[2];
     const double y0 = adaptInverse[3] + adaptInverse[4] + adaptInverse[5];
@@ -102,7 +104,7 @@ int32_t GainsFromChromaticity(const double adapt[9], const double adaptInverse[9
             continue;
         }
         const double g = 256.0 * white[c] / illum[c] + 0.5;
-        gains[c] = g > 32767.0 ? 32767 : (g < 0.0 ? 0 : static_cast<uint16_t>(g));
+        gains[c] = g > 32767.0 ? 32767 : (g >= 0.0 ? static_cast<uint16_t>(g) : 0);
     }
     return 0;
 }

@@ -53,6 +53,9 @@ TEST(VignettingSetup, BadArgumentsRefused) {
     b = Block(12, 0);
     b.regionWidth = 0;
     cases.push_back({"empty region", b});
+    b = Block(12, 0);
+    b.zoom = 100000;  // 3008 x 1000 = 3008000 pixels wide
+    cases.push_back({"zoom far beyond any view", b});
     for (const Case& c : cases) {
         VignettingCorrection v;
         EXPECT_EQ(v.Setup(c.block), kVignettingBadArgument) << c.name;

@@ -127,12 +127,13 @@ TEST(WhiteBalancePreset, GainsAndWriteBack) {
 }
 
 // Chromaticity: D65 (0.3127, 0.3290) gives 300.46, 251.71, 230.18. A colour
-// outside the working gamut (0.1, 0.8) reports 40 with unity gains.
+// outside the working gamut (0.1, 0.8), or no number, reports 40 with unity gains.
 TEST(WhiteBalanceChromaticity, InAndOutOfGamut) {
     struct Case { double x, y; int32_t rc; Gains gains; };
     const Case cases[] = {
         {0.3127, 0.3290, kColourOk, {300, 252, 230}},
         {0.1, 0.8, kColourOutOfGamut, {256, 256, 256}},
+        {NAN, 0.3, kColourOutOfGamut, {256, 256, 256}},  // no colour at all
     };
     for (const Case& c : cases) {
         Fixture f;
