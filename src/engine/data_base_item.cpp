@@ -64,9 +64,13 @@ void CDataBaseItem::DeleteChildren() {
 }
 
 bool CDataBaseItem::AddChild(CDataBaseItem* child) {
-    if (!child || child->parent_) return false;
-    for (const CDataBaseItem* a = this; a; a = a->parent_)
-        if (a == child) return false;
+    if (!child || child->parent_ || child == this) return false;
+    // A node without children cannot be an ancestor of this one; only a
+    // subtree needs the walk up (kept off the loader's path, where every new
+    // node is a leaf and the tree may be deep).
+    if (child->firstChild_)
+        for (const CDataBaseItem* a = parent_; a; a = a->parent_)
+            if (a == child) return false;
     child->parent_ = this;
     child->prev_ = lastChild_;
     child->next_ = nullptr;
