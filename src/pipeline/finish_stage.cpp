@@ -278,7 +278,16 @@ int32_t FinishStage::Begin() {
         if (params_.autoCorrection) {
             if (const int32_t rc = AnalyseStatistics()) return rc;
         }
-        auto tables = std::make_shared<CHANNEL_TABLES>();
+        // Reuse the previous tables' memory when nothing else holds them
+        // (fresh memory is costly to touch; 16-bit tables are about 1 MiB).
+        processors_[0].Configure(kProcessorSrgb, &params_, nullptr, &sharpener_);
+        processors_[1].Configure(kProcessorAdobeRgb, &params_, nullptr, &sharpener_);
+        std::shared_ptr<CHANNEL_TABLES> tables;
+        if (tables_ && tables_.use_count() == 1)
+            tables = std::const_pointer_cast<CHANNEL_TABLES>(tables_);
+        else
+            tables = std::make_shared<CHANNEL_TABLES>();
+        tables_.reset();
         if (const int32_t rc = BuildChannelTables(params_, bits_, params_.gamma != 0 ? s.gammaTable : nullptr,
                                                   tables.get()))
             return rc;
