@@ -269,6 +269,23 @@ TEST(ToneTable, ExposureCurves) {
     }
 }
 
+// The exposure fields reach the tone table through the preparation:
+// ramp(1800) = 13107 -> +1 EV 26214, -1 EV 6554 (6553.5 rounded up).
+TEST(ColourPassPrepareResults, ExposureReachesToneTable) {
+    struct Case { uint16_t sign; int expected; };
+    const Case cases[] = {{1, 26214}, {0, 6554}};
+    for (const Case& c : cases) {
+        Fixture f;
+        f.params.wbKind = kWbNone;
+        f.params.gamma = -1.0;
+        f.params.exposureNumerator = 10;
+        f.params.exposureDenominator = 10;
+        f.params.exposureSign = c.sign;
+        ASSERT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), kColourOk);
+        EXPECT_EQ(f.pass.toneTable[1800], c.expected) << c.sign;
+    }
+}
+
 TEST(ToneTable, ExposureCurveShape) {
     std::vector<int32_t> e(32768);
     BuildExposureCurve(1.0, e.data());
