@@ -143,24 +143,17 @@ inline int32_t BlendY(int32_t o, int32_t f) {
     return ((o * f / 255 - (255 - f) * (255 - o) / 255) + 256) >> 1;
 }
 
-// View of the window's Y, u or v planes around one pixel.  rows[k] points at
-// the padded plane of window row k, already advanced to the current column.
+// View of one of the window's Y, u or v planes around pixel column px.
+// rows points at the centre entry of the window's padded row pointers.
 struct Plane {
-    const int32_t* const* rows;  // index by radius + dr
-    int32_t at(int dr, int dc) const { return rows[dr][dc]; }
+    const int32_t* const* rows;  // rows[dr], dr = -radius .. radius
+    int px;                      // padded column of the pixel
+    int32_t at(int dr, int dc) const { return rows[dr][px + dc]; }
 };
 
-// Gradient strength of one channel, 3 x 3 pattern at spacing s.
 struct Grad {
     int32_t gv, gh, strength;
 };
-inline Grad Gradient(const Plane& p, int s, int shift) {
-    int32_t gv = p.at(-s, -s) + p.at(-s, 0) + p.at(-s, s) - p.at(s, -s) - p.at(s, 0) - p.at(s, s);
-    int32_t gh = p.at(-s, s) + p.at(0, s) + p.at(s, s) - p.at(-s, -s) - p.at(0, -s) - p.at(s, -s);
-    gv >>= shift;  // arithmetic shift: rounds toward minus infinity
-    gh >>= shift;
-    return {gv, gh, std::abs(gv) + std::abs(gh)};
-}
 
 inline int32_t SumList(const Plane& p, const OffList& l) {
     int32_t s = 0;
@@ -173,13 +166,6 @@ inline int32_t MedianList(const Plane& p, const OffList& l) {
     return Median(a, l.n);
 }
 
-// A9: (8 x centre + the eight 3 x 3 neighbours) >> 4.
-inline int32_t KernelA9(const Plane& p) {
-    int32_t s = 7 * p.at(0, 0);
-    for (int dr = -1; dr <= 1; ++dr)
-        for (int dc = -1; dc <= 1; ++dc) s += p.at(dr, dc);
-    return s >> 4;
-}
 // S25: (8 x centre + the 24 others on offsets {-3,-1,0,1,3}^2) >> 5.
 inline int32_t KernelS25(const Plane& p) {
     static constexpr int o[5] = {-3, -1, 0, 1, 3};
@@ -232,14 +218,7 @@ int FilmNoiseReduction::Prepare(int level, int bitsPerSample, int width) {
             r.u.assign(padded, 0);
             r.v.assign(padded, 0);
         }
-        colA_.assign(padded, 0);
-        colB_.assign(padded, 0);
-        colC_.assign(padded, 0);
-        colD_.assign(padded, 0);
-        colE_.assign(padded, 0);
-        colF_.assign(padded, 0);
-        colG_.assign(padded, 0);
-        colH_.assign(padded, 0);
+        for (std::vector<int32_t>& c : cols_) c.assign(padded, 0);
     } catch (const std::bad_alloc&) {
         ring_.clear();
         level_ = 0;
@@ -293,14 +272,35 @@ void FilmNoiseReduction::ProcessRow(const T* const* window, int y, T* out) {
         vRow[k] = r.v.data();
     }
 
-    // Column sums used by the flatness variances and, at levels 3 to 5, by
-    // the 121-pixel kernel: summed down the column once per row, then over
-    // five (or eleven) columns per pixel.
-    //   Y variance rows: level 2: -2..2; levels 3..5: -4, -2, 0, 2, 4.
-    //   u, v variance rows: level 2: -2..2; levels 3..5: -8, -4, 0, 4, 8.
+    // Column sums of the window, for every padded column c (P[dr] is the
+    // plane's row at offset dr from the centre row):
+    //   variances: sum and sum of squares of Y, u, v over their five rows
+    //     (level 2: -2..2; levels 3..5: Y at -4, -2, 0, 2, 4 and u, v at
+    //     -8, -4, 0, 4, 8); squares of values on the 1/256 scale at 16 bits;
+    //   G121: u and v over rows -10, -8, .. 10;
+    //   gradients: P[-s] + P[0] + P[s] and P[-s] - P[s] (s = 1 for Y, and for
+    //     u and v at levels 1 and 2; s = 2 for u and v at levels 3..5);
+    //   luminance kernels of levels 4 and 5: Y[-2] + Y[0] + Y[2], Y[-4] + Y[4],
+    //     Y[-6] + Y[6], Y[-2] + Y[2].
+    enum {
+        kSumY, kSqY, kSumU, kSqU, kSumV, kSqV, kGU, kGV,
+        kY3, kYd, kU3, kUd, kV3, kVd, kYa, kYb, kYc, kYe
+    };
+    int32_t* col[kColumnArrays];
+    for (int i = 0; i < kColumnArrays; ++i) col[i] = cols_[i].data();
     const size_t padded = static_cast<size_t>(width_) + 2 * rad;
     const bool wide = level >= 3;
     const int ys = wide ? 2 : 1, cs = wide ? 4 : 1;
+    const int uvStep = wide ? 2 : 1;
+    const int32_t* const Yc = yRow[rad];
+    for (size_t c = 0; c < padded; ++c) {
+        col[kY3][c] = yRow[rad - 1][c] + Yc[c] + yRow[rad + 1][c];
+        col[kYd][c] = yRow[rad - 1][c] - yRow[rad + 1][c];
+        col[kU3][c] = uRow[rad - uvStep][c] + uRow[rad][c] + uRow[rad + uvStep][c];
+        col[kUd][c] = uRow[rad - uvStep][c] - uRow[rad + uvStep][c];
+        col[kV3][c] = vRow[rad - uvStep][c] + vRow[rad][c] + vRow[rad + uvStep][c];
+        col[kVd][c] = vRow[rad - uvStep][c] - vRow[rad + uvStep][c];
+    }
     if (level >= 2) {
         for (size_t c = 0; c < padded; ++c) {
             int32_t sy = 0, qy = 0, su = 0, qu = 0, sv = 0, qv = 0;
@@ -316,56 +316,67 @@ void FilmNoiseReduction::ProcessRow(const T* const* window, int y, T* out) {
                 qu += Us * Us;
                 qv += Vs * Vs;
             }
-            colA_[c] = sy;
-            colB_[c] = qy;
-            colC_[c] = su;
-            colD_[c] = qu;
-            colE_[c] = sv;
-            colF_[c] = qv;
+            col[kSumY][c] = sy;
+            col[kSqY][c] = qy;
+            col[kSumU][c] = su;
+            col[kSqU][c] = qu;
+            col[kSumV][c] = sv;
+            col[kSqV][c] = qv;
         }
-        if (wide) {
-            for (size_t c = 0; c < padded; ++c) {
-                int32_t su = 0, sv = 0;
-                for (int dr = -10; dr <= 10; dr += 2) {
-                    su += uRow[rad + dr][c];
-                    sv += vRow[rad + dr][c];
-                }
-                colG_[c] = su;
-                colH_[c] = sv;
+    }
+    if (wide) {
+        for (size_t c = 0; c < padded; ++c) {
+            int32_t su = 0, sv = 0;
+            for (int dr = -10; dr <= 10; dr += 2) {
+                su += uRow[rad + dr][c];
+                sv += vRow[rad + dr][c];
             }
+            col[kGU][c] = su;
+            col[kGV][c] = sv;
+        }
+    }
+    if (level >= 4) {
+        for (size_t c = 0; c < padded; ++c) {
+            col[kYa][c] = yRow[rad - 2][c] + Yc[c] + yRow[rad + 2][c];
+            col[kYb][c] = yRow[rad - 4][c] + yRow[rad + 4][c];
+            col[kYc][c] = yRow[rad - 6][c] + yRow[rad + 6][c];
+            col[kYe][c] = yRow[rad - 2][c] + yRow[rad + 2][c];
         }
     }
 
-    const int32_t* yw[21];
-    const int32_t* uw[21];
-    const int32_t* vw[21];
     for (int x = 0; x < width_; ++x) {
         const int px = x + rad;
-        for (int k = 0; k < n; ++k) {
-            yw[k] = yRow[k] + px;
-            uw[k] = uRow[k] + px;
-            vw[k] = vRow[k] + px;
-        }
-        const Plane pY{yw + rad}, pU{uw + rad}, pV{vw + rad};
-        const int32_t Y0 = pY.at(0, 0);
+        const Plane pY{yRow + rad, px}, pU{uRow + rad, px}, pV{vRow + rad, px};
+        const int32_t Y0 = Yc[px];
 
         // Strengths: Y always on the adjacent 3 x 3; u and v on every second
         // pixel at levels 3 to 5.
-        const int uvStep = wide ? 2 : 1;
-        const Grad gY = Gradient(pY, 1, shift);
-        const Grad gU = Gradient(pU, uvStep, shift);
-        const Grad gV = Gradient(pV, uvStep, shift);
+        //   gv = (row above) - (row below), gh = (right column) - (left column)
+        auto gradient = [&](const int32_t* c3, const int32_t* d, int s) {
+            int32_t gv = d[px - s] + d[px] + d[px + s];
+            int32_t gh = c3[px + s] - c3[px - s];
+            gv >>= shift;  // arithmetic shift: rounds toward minus infinity
+            gh >>= shift;
+            return Grad{gv, gh, std::abs(gv) + std::abs(gh)};
+        };
+        const Grad gY = gradient(col[kY3], col[kYd], 1);
+        const Grad gU = gradient(col[kU3], col[kUd], uvStep);
+        const Grad gV = gradient(col[kV3], col[kVd], uvStep);
         Grad best = gY;
         if (gU.strength > best.strength) best = gU;
         if (gV.strength > best.strength) best = gV;
         const bool edge = best.strength > 74;
         const int sector = edge ? Sector(best.gh, best.gv) : 0;
 
+        // A9 from the 3-row column sums (levels 1 and 2 for u and v, and Y).
+        auto a9 = [&](const int32_t* c3, int32_t centre) {
+            return (7 * centre + c3[px - 1] + c3[px] + c3[px + 1]) >> 4;
+        };
         int32_t Yn = Y0, un, vn;
         if (level == 1) {
             if (!edge) {
-                un = KernelA9(pU);
-                vn = KernelA9(pV);
+                un = a9(col[kU3], pU.at(0, 0));
+                vn = a9(col[kV3], pV.at(0, 0));
             } else {
                 un = MedianList(pU, kL1Sectors[sector]);
                 vn = MedianList(pV, kL1Sectors[sector]);
@@ -377,12 +388,12 @@ void FilmNoiseReduction::ProcessRow(const T* const* window, int y, T* out) {
                 for (int k = -2; k <= 2; ++k) {
                     const size_t cy = static_cast<size_t>(px + k * ys);
                     const size_t cu = static_cast<size_t>(px + k * cs);
-                    sy += colA_[cy];
-                    qy += colB_[cy];
-                    su += colC_[cu];
-                    qu += colD_[cu];
-                    sv += colE_[cu];
-                    qv += colF_[cu];
+                    sy += col[kSumY][cy];
+                    qy += col[kSqY][cy];
+                    su += col[kSumU][cu];
+                    qu += col[kSqU][cu];
+                    sv += col[kSumV][cu];
+                    qv += col[kSqV][cu];
                 }
                 // The plain sums are brought to the 1/256 scale after
                 // summing (flooring), the squares were formed on shifted
@@ -402,8 +413,8 @@ void FilmNoiseReduction::ProcessRow(const T* const* window, int y, T* out) {
                 vn = MedianList(pV, kSectors[sector]);
             } else if (level == 2) {
                 if (cls == 1) {
-                    un = KernelA9(pU);
-                    vn = KernelA9(pV);
+                    un = a9(col[kU3], pU.at(0, 0));
+                    vn = a9(col[kV3], pV.at(0, 0));
                 } else {
                     un = KernelS25(pU);
                     vn = KernelS25(pV);
@@ -419,8 +430,8 @@ void FilmNoiseReduction::ProcessRow(const T* const* window, int y, T* out) {
                 // -10..10) >> 7 = (7 x centre + all 121) >> 7.
                 int32_t su = 7 * pU.at(0, 0), sv = 7 * pV.at(0, 0);
                 for (int dc = -10; dc <= 10; dc += 2) {
-                    su += colG_[static_cast<size_t>(px + dc)];
-                    sv += colH_[static_cast<size_t>(px + dc)];
+                    su += col[kGU][px + dc];
+                    sv += col[kGV][px + dc];
                 }
                 un = su >> 7;
                 vn = sv >> 7;
@@ -435,10 +446,29 @@ void FilmNoiseReduction::ProcessRow(const T* const* window, int y, T* out) {
                         const OffList& l = kY5Sectors[sector];
                         f = SumList(pY, l) / l.n;
                     }
-                } else if (level == 4) {
-                    f = cls == 3 ? KernelD21(pY) : KernelA9(pY);
                 } else {
-                    f = cls == 3 ? KernelD37(pY) : KernelD21(pY);
+                    // Luminance kernels from the column sums:
+                    //   D21 = 3-row sums over columns -2..2 + rows +-2 over -1..1;
+                    //   D37 = rows 0, +-2 over even columns -6..6, rows +-4
+                    //   over -4..4 and rows +-6 over -2..2.
+                    const int32_t* y3 = col[kY3];
+                    const int32_t* ye = col[kYe];
+                    auto d21 = [&] {
+                        return (y3[px - 2] + y3[px - 1] + y3[px] + y3[px + 1] + y3[px + 2] +
+                                ye[px - 1] + ye[px] + ye[px + 1]) / 21;
+                    };
+                    auto d37 = [&] {
+                        const int32_t* ya = col[kYa];
+                        const int32_t* yb = col[kYb];
+                        const int32_t* yc = col[kYc];
+                        return (ya[px - 6] + ya[px - 4] + ya[px - 2] + ya[px] + ya[px + 2] +
+                                ya[px + 4] + ya[px + 6] + yb[px - 4] + yb[px - 2] + yb[px] +
+                                yb[px + 2] + yb[px + 4] + yc[px - 2] + yc[px] + yc[px + 2]) / 37;
+                    };
+                    if (level == 4)
+                        f = cls == 3 ? d21() : a9(y3, Y0);
+                    else
+                        f = cls == 3 ? d37() : d21();
                 }
                 Yn = BlendY(Y0 >> shift, f >> shift) << shift;
             }

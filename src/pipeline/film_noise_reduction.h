@@ -80,9 +80,10 @@ private:
     int width_ = 0;
     int radius_ = 0;
     std::vector<YuvRow> ring_;
-    // Per-column sums of the current window: Y, Y^2, u, u^2, v, v^2 for the
-    // flatness variances, and u, v over eleven rows for the widest kernel.
-    std::vector<int32_t> colA_, colB_, colC_, colD_, colE_, colF_, colG_, colH_;
+    // Per-column sums over the current window (see the .cpp), so that the
+    // per-pixel kernels only add a few columns.
+    static constexpr int kColumnArrays = 18;
+    std::vector<int32_t> cols_[kColumnArrays];
 };
 
 // Whole-image helpers (edge rows repeated), used where a complete image is at
