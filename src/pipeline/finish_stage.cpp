@@ -427,6 +427,7 @@ int32_t FinishStage::AfterFilm(bool flushing) {
 int32_t FinishStage::PushRow(const uint16_t* row) {
     if (!impl_->begun) return kFinishErrNotReady;
     if (row == nullptr) return kFinishErrBadArgument;
+    if (impl_->rowsIn >= geometry_.regionHeight) return kFinishErrBadArgument;  // past the region
     try {
         return bits_ == 8 ? PushTyped<uint8_t>(row) : PushTyped<uint16_t>(row);
     } catch (const std::bad_alloc&) {

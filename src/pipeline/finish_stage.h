@@ -108,8 +108,9 @@ public:
     // Builds the tables and windows. Returns 0 or a finishing-stage code.
     int32_t Begin();
     // Feeds one row of regionWidth pixels of 15-bit samples (0..32767; any
-    // other value refuses the row with kFinishErrBadArgument). Returns the
-    // number of finished rows waiting to be pulled, or a negative code.
+    // other value refuses the row with kFinishErrBadArgument, as does a row
+    // beyond regionHeight). Returns the number of finished rows waiting to be
+    // pulled, or a negative code.
     int32_t PushRow(const uint16_t* row);
     // After the last row: repeats the last row through the windows until
     // every row is out. Returns the rows waiting, or a negative code.

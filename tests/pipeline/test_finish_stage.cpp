@@ -519,6 +519,12 @@ TEST(FinishStageProtocol, CallOrderAndBadInput) {
     row[4] = 32768;
     EXPECT_EQ(st.PushRow(row), kFinishErrBadArgument);
     EXPECT_EQ(st.PushRow(nullptr), kFinishErrBadArgument);
+    // Two rows fit the region; a third is refused.
+    row[4] = 0;
+    EXPECT_GE(st.PushRow(row), 0);
+    EXPECT_GE(st.PushRow(row), 0);
+    EXPECT_EQ(st.PushRow(row), kFinishErrBadArgument);
+    EXPECT_EQ(st.Flush(), 2);
     std::array<TONE_CURVE, 4> curves{};
     curves[kCurveBlue].count = 1;
     EXPECT_EQ(st.SetToneCurves(curves), kFinishErrBadCurve);
