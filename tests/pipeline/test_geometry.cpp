@@ -276,6 +276,31 @@ TEST(EnlargeImage, UniformGrayTwoByTwoToThreeByThree) {
     }
 }
 
+TEST(EnlargeImage, EdgesAreSmoothedAlongTheEdge) {
+    // Same-size resampling copies the prefiltered image (phases 0 and 64
+    // only). A gray step from 0 to 30000 between columns 1 and 2: at column 2
+    // the gradient is horizontal (gx = 3 * 30000, gy = 0), sector 0 averages
+    // the column, so S = 30000 and Y' = ((60000 * 32422) + 2 * 13732 * 346) >> 16
+    // = 29828 with U = 28672 + 30000 / 8 = 32422. Columns 3 and 4 are flat
+    // windows whose Gaussian taps all read 30000, columns 0 and 1 give 0.
+    // The transposed image (a step between rows 1 and 2) takes sector 4.
+    struct Case { int32_t w, h; bool vertical; };
+    for (Case c : {Case{5, 3, true}, Case{3, 5, false}}) {
+        const int32_t st = GeometryStride(c.w);
+        std::vector<uint16_t> src(size_t(st) * c.h, 0), dst(size_t(st) * c.h, 1);
+        for (int32_t y = 0; y < c.h; ++y)
+            for (int32_t x = 0; x < c.w; ++x)
+                for (int k = 0; k < 3; ++k) src[size_t(y) * st + 3 * x + k] = (c.vertical ? x : y) >= 2 ? 30000 : 0;
+        ENLARGE_REQUEST q{c.h, c.w, c.h, c.w, st, st, 48, 0, 0, 0};
+        ASSERT_EQ(EnlargeImage(&q, src.data(), dst.data()), 0);
+        for (int32_t y = 0; y < c.h; ++y)
+            for (int32_t x = 0; x < c.w; ++x)
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(dst[size_t(y) * st + 3 * x + k], (c.vertical ? x : y) >= 2 ? 29828 : 0)
+                        << c.w << "x" << c.h << " at " << x << "," << y;
+    }
+}
+
 TEST(EnlargeImage, RefusesShrinkingAnd24BitPixels) {
     std::vector<uint16_t> a(64), b(64);
     ENLARGE_REQUEST q{2, 2, 1, 3, 8, 12, 48, 0, 0, 0};
