@@ -40,6 +40,8 @@ const char* const kUsage =
     "  --white-level X          fraction of the range a white surface reaches (0.7)\n"
     "  --noise SEED             add seeded sensor noise\n"
     "  --quality Q              JPEG preview quality (90)\n"
+    "  --min-size N             pad the file with zeros up to N bytes (8388608);\n"
+    "                           0 keeps small test files small\n"
     "  --gain-control none|N    Exif GainControl (default 0)\n"
     "  --light-source none|N    Exif LightSource (default 1, daylight)\n"
     "  --white-balance none|N   Exif WhiteBalance (default 1, manual)\n"
@@ -111,6 +113,7 @@ int CommandQrf(const std::vector<std::string>& args) {
     CameraModel camera;
     ByteOrder order = ByteOrder::Big;
     int quality = 90;
+    uint64_t minimumSize = 0x800000;
     QrfFaults faults;
     // Tag changes applied after the camera file is made.
     std::vector<std::pair<std::string, std::string>> tagOptions;
@@ -132,6 +135,7 @@ int CommandQrf(const std::vector<std::string>& args) {
         } else if (opt == "--white-level") camera.whiteLevel = std::strtod(v.c_str(), nullptr);
         else if (opt == "--noise") camera.noiseSeed = std::strtoull(v.c_str(), nullptr, 10);
         else if (opt == "--quality") quality = std::atoi(v.c_str());
+        else if (opt == "--min-size") minimumSize = std::strtoull(v.c_str(), nullptr, 10);
         else if (opt == "--fault") {
             if (!ApplyFault(v, &faults)) return Fail("unknown fault " + v);
         } else tagOptions.emplace_back(opt, v);
@@ -145,6 +149,7 @@ int CommandQrf(const std::vector<std::string>& args) {
     QrfFile f = MakeCameraQrf(*scene, camera, quality);
     f.order = order;
     f.faults = faults;
+    f.minimumSize = minimumSize;
     for (const auto& [opt, v] : tagOptions) {
         std::optional<uint16_t> n;
         if (opt == "--gain-control" && ParseOptional(v, &n)) SetGainControl(f, n);

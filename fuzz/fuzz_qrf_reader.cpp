@@ -1,0 +1,49 @@
+// libFuzzer target for the .qrf reader. The input is the start of a raw
+// file; it is followed by zero bytes up to the smallest size a camera file
+// has, so that the size test passes and the directory parsing, the value
+// copies, the sensor unpacking, the thumbnail and the JPEG preview decoder
+// all see hostile bytes. Every entry point must return a status, never crash,
+// read out of bounds or allocate by an unchecked count.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "engine/qrf_reader.h"
+
+using namespace lumidesk;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    MemorySource src(data, size, kRawMinimumFileSize);
+    QrfReader reader;
+    reader.checkSource(src);
+
+    {
+        RawInfoHolder h;
+        if (reader.readInfoFrom(src, &h.info) == kRawOk) {
+            // readInfo guarantees the packed rows lie inside the source;
+            // keep each run quick by unpacking only modest sensors.
+            const size_t n = QrfReader::sensorSampleCount(h.info);
+            if (n <= (size_t(1) << 16)) {
+                std::vector<uint16_t> sensor(n);
+                reader.readSensorDataFrom(src, h.info, sensor.data(), sensor.size());
+            }
+        }
+    }
+
+    int32_t w = 0, hgt = 0;
+    RAW_THUMB_INFO thumb{};
+    if (reader.readThumbnailFrom(src, &w, &hgt, nullptr, &thumb) == kRawOk &&
+        int64_t(w) * int64_t(hgt) <= (int64_t(1) << 16)) {
+        std::vector<uint8_t> buf(size_t((int64_t(w) * 3 + 3) & ~int64_t(3)) * size_t(hgt));
+        reader.readThumbnailFrom(src, &w, &hgt, buf.data(), &thumb);
+    }
+
+    uint32_t offset = 0, length = 0;
+    reader.locatePreviewFrom(src, &offset, &length);
+    static std::vector<uint8_t> preview(kPreviewRowBytes * kPreviewHeight);
+    reader.decodePreviewFrom(src, preview.data());
+
+    PICTURE_SETTINGS settings;
+    reader.readPictureSettingsFrom(src, &settings);
+    return 0;
+}
