@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <new>
+#include <thread>
 #include <vector>
 
 namespace lumidesk {
@@ -138,6 +140,34 @@ constexpr DirKernel kDirKernels[9] = {
 };
 
 uint16_t Clamp16(int64_t v) { return static_cast<uint16_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v)); }
+
+// Rows of the enlargement are independent: large images use both halves on
+// two threads (the result does not depend on the split). A failure on the
+// helper thread is raised again on the caller's.
+template <typename Fn>
+void SplitRows(int64_t rows, Fn&& fn) {
+    if (rows < 256) {
+        fn(0, rows);
+        return;
+    }
+    const int64_t half = rows / 2;
+    std::exception_ptr failure;
+    std::thread helper([&] {
+        try {
+            fn(0, half);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    try {
+        fn(half, rows);
+    } catch (...) {
+        helper.join();
+        throw;
+    }
+    helper.join();
+    if (failure) std::rethrow_exception(failure);
+}
 
 std::atomic<uint32_t> g_ditherRowCounter{0};
 
@@ -303,9 +333,10 @@ int EnlargeImage(const ENLARGE_REQUEST* req, const uint16_t* src, uint16_t* dst)
         // 2. Luminance prefilter with sliding column sums.
         int32_t gauss[3][25], gaussDiv[3];
         for (int k = 0; k < 3; ++k) PrefilterGaussianKernel(k, gauss[k], &gaussDiv[k]);
-        std::vector<int64_t> colY(static_cast<size_t>(PW)), colY2(static_cast<size_t>(PW)), colCb(static_cast<size_t>(PW)), colCr(static_cast<size_t>(PW));
-        std::vector<int64_t> colY3(static_cast<size_t>(PW));
-        for (int64_t y = 0; y < H; ++y) {
+        auto prefilterRows = [&](int64_t yBegin, int64_t yEnd) {
+        const size_t pw = static_cast<size_t>(PW);
+        std::vector<int64_t> colY(pw), colY2(pw), colCb(pw), colCr(pw), colY3(pw);
+        for (int64_t y = yBegin; y < yEnd; ++y) {
             const uint16_t* rY[5];
             const uint16_t* rCb[5];
             const uint16_t* rCr[5];
@@ -379,6 +410,8 @@ int EnlargeImage(const ENLARGE_REQUEST* req, const uint16_t* src, uint16_t* dst)
                 outCr[x] = static_cast<uint16_t>(sr / 25);
             }
         }
+        };
+        SplitRows(H, prefilterRows);
         // The padded planes are no longer needed.
         std::vector<uint16_t>().swap(pY);
         std::vector<uint16_t>().swap(pCb);
@@ -394,8 +427,10 @@ int EnlargeImage(const ENLARGE_REQUEST* req, const uint16_t* src, uint16_t* dst)
 
         // 4 and 5. Vertical pass into 1024- or 64-scaled row sums, horizontal
         // pass, then back to three samples.
-        std::vector<int64_t> vY(static_cast<size_t>(W)), vCb(static_cast<size_t>(W)), vCr(static_cast<size_t>(W));
-        for (int32_t k = 0; k < q.dstHeight; ++k) {
+        auto resampleRows = [&](int64_t kBegin, int64_t kEnd) {
+        const size_t w = static_cast<size_t>(W);
+        std::vector<int64_t> vY(w), vCb(w), vCr(w);
+        for (int64_t k = kBegin; k < kEnd; ++k) {
             const RESAMPLE_STEP& vs = vSteps[k];
             const uint16_t* rowsY[4];
             for (int t = 0; t < 4; ++t) rowsY[t] = fY.data() + clampIdx(vs.base - 1 + t, H) * W;
@@ -421,6 +456,8 @@ int EnlargeImage(const ENLARGE_REQUEST* req, const uint16_t* src, uint16_t* dst)
                 out[2] = Clamp16((65536 * Y + 91881 * (Cr - 32768) + 32768) >> 16);
             }
         }
+        };
+        SplitRows(q.dstHeight, resampleRows);
     } catch (const std::bad_alloc&) {
         return kGeometryNoMemory;
     } catch (const std::length_error&) {

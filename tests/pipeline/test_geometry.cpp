@@ -284,8 +284,9 @@ TEST(EnlargeImage, EdgesAreSmoothedAlongTheEdge) {
     // = 29828 with U = 28672 + 30000 / 8 = 32422. Columns 3 and 4 are flat
     // windows whose Gaussian taps all read 30000, columns 0 and 1 give 0.
     // The transposed image (a step between rows 1 and 2) takes sector 4.
+    // 300 rows are enough for the work to be split between two threads.
     struct Case { int32_t w, h; bool vertical; };
-    for (Case c : {Case{5, 3, true}, Case{3, 5, false}}) {
+    for (Case c : {Case{5, 3, true}, Case{3, 5, false}, Case{5, 300, true}}) {
         const int32_t st = GeometryStride(c.w);
         std::vector<uint16_t> src(size_t(st) * c.h, 0), dst(size_t(st) * c.h, 1);
         for (int32_t y = 0; y < c.h; ++y)
