@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t kW = 3008, kH = 2000;
 
-int AskPath(uint32_t, const char** path, void* ctx) {
+int AskPath(uint64_t, const char** path, void* ctx) {
     *path = static_cast<const std::string*>(ctx)->c_str();
     return 0;
 }

@@ -296,9 +296,8 @@ int JpegWriter::finish(const char* defaultPath, OutputPathFn callback, void* con
         if (w->params.embedProfile == 1) icc = BuildIccSegment(w->params.colourSpace == 2);
 
         const uint64_t fileSize = 2 + exif.size() + icc.size() + (stream.size() - 2);
-        if (fileSize > UINT32_MAX) return kJpegWriteFailed;
         const char* path = nullptr;
-        if (callback && callback(uint32_t(fileSize), &path, context) != 0) return kJpegRefused;
+        if (callback && callback(fileSize, &path, context) != 0) return kJpegRefused;
         if (!path) path = defaultPath;
         if (!path || !*path) return kJpegRefused;
 

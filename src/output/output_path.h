@@ -10,7 +10,7 @@ namespace lumidesk {
 // the callback stores a pointer to the zero-terminated path (valid until the
 // next call). Returns 0 when the file may be written, nonzero to refuse.
 // A null path leaves the writer's default path in force.
-using OutputPathFn = int (*)(uint32_t byteCount, const char** path, void* context);
+using OutputPathFn = int (*)(uint64_t byteCount, const char** path, void* context);
 
 // Removes a file that could not be written completely, so that no truncated
 // output is left behind looking like a picture.

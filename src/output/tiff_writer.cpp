@@ -344,7 +344,7 @@ int TiffWriter::finish(const char* defaultPath, const void* image, OutputPathFn 
                                       ? w->headerBound + uint64_t(p.width) * p.height * 3 + 19200
                                       : w->headerBound + (uint64_t(p.width) * p.height + 3200) * 6;
         const char* path = nullptr;
-        if (callback && callback(uint32_t(std::min<uint64_t>(estimate, UINT32_MAX)), &path, context) != 0)
+        if (callback && callback(estimate, &path, context) != 0)
             return kTiffRefused;
         if (!path) path = defaultPath;
         if (!path || !*path) return kTiffCreateFailed;

@@ -35,10 +35,10 @@ struct PathRequest {
     std::string path;
     int answer = 0;
     int calls = 0;
-    uint32_t size = 0;
+    uint64_t size = 0;
 };
 
-int AskPath(uint32_t size, const char** path, void* ctx) {
+int AskPath(uint64_t size, const char** path, void* ctx) {
     auto* r = static_cast<PathRequest*>(ctx);
     ++r->calls;
     r->size = size;

@@ -39,7 +39,7 @@ struct SampleDir {
     }
 };
 
-int AskPath(uint32_t, const char** path, void* ctx) {
+int AskPath(uint64_t, const char** path, void* ctx) {
     *path = static_cast<std::string*>(ctx)->c_str();
     return 0;
 }
