@@ -1,3 +1,9 @@
+// The row loops below are written so the compiler can vectorise them; ask
+// GCC for its full vectoriser here (the default level only tries cheap cases).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
+#endif
+
 #include "pipeline/colour_difference_filters.h"
 
 #include <algorithm>
@@ -96,7 +102,10 @@ void ChromaLowPassRow(const PlanarRow rows[5], int width, PlanarRow out) {
     const int16_t* yc = rows[2].c[1];
     for (int x = 2; x < width - 2; ++x) out.c[1][x] = yc[x];
     // The kernel is separable, (2 5 6 5 2) down each column then across; the
-    // sums are exact so the order does not change the result.
+    // sums are exact so the order does not change the result. Columns are
+    // done in blocks so the column sums stay in a small local buffer.
+    constexpr int kBlock = 512;
+    int32_t col[kBlock + 4];
     for (int ch = 0; ch < 3; ch += 2) {
         const int16_t* r0 = rows[0].c[ch];
         const int16_t* r1 = rows[1].c[ch];
@@ -104,12 +113,18 @@ void ChromaLowPassRow(const PlanarRow rows[5], int width, PlanarRow out) {
         const int16_t* r3 = rows[3].c[ch];
         const int16_t* r4 = rows[4].c[ch];
         int16_t* o = out.c[ch];
-        auto col = [&](int x) { return 2 * (r0[x] + r4[x]) + 5 * (r1[x] + r3[x]) + 6 * r2[x]; };
-        int v0 = col(0), v1 = col(1), v2 = col(2), v3 = col(3);
-        for (int x = 2; x < width - 2; ++x) {
-            const int v4 = col(x + 2);
-            o[x] = static_cast<int16_t>((2 * (v0 + v4) + 5 * (v1 + v3) + 6 * v2) / 400);
-            v0 = v1; v1 = v2; v2 = v3; v3 = v4;
+        for (int x0 = 2; x0 < width - 2; x0 += kBlock) {
+            const int n = std::min(kBlock, width - 2 - x0);
+            // Column sums for columns x0 - 2 .. x0 + n + 1.
+            const int c0 = x0 - 2;
+            for (int i = 0; i < n + 4; ++i) {
+                const int x = c0 + i;
+                col[i] = 2 * (r0[x] + r4[x]) + 5 * (r1[x] + r3[x]) + 6 * r2[x];
+            }
+            for (int i = 0; i < n; ++i) {
+                const int32_t* v = col + i;
+                o[x0 + i] = static_cast<int16_t>((2 * (v[0] + v[4]) + 5 * (v[1] + v[3]) + 6 * v[2]) / 400);
+            }
         }
     }
 }
@@ -127,14 +142,5 @@ void ConvertToRgb(PlanarRow row, int begin, int end) {
     }
 }
 
-int GrayCandidateClass(int cr, int y, int cb, double lowerLimit, double bandWidth) {
-    // A pixel of luminance 0 carries no colour ratio and is never a candidate.
-    if (y == 0) return -1;
-    const double u = static_cast<double>(cr) / y;
-    const double v = static_cast<double>(cb) / y;
-    if (-0.22 < v && v < -0.19 && 0.03 < u && u < 0.06) return 0;
-    if (u < -v + bandWidth && u > -v - 0.17 && v > lowerLimit && u > -0.14) return 1;
-    return -1;
-}
 
 }  // namespace lumidesk

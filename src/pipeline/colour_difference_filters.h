@@ -56,6 +56,18 @@ inline void ColourDifferenceToRgb(int cr, int y, int cb, int& r, int& g, int& b)
 
 // Gray-candidate class of one (Cr, Y, Cb) pixel: 0 or 1, or -1 when it is no
 // candidate. lowerLimit is L (default -0.4), bandWidth is W (default 0.05).
-int GrayCandidateClass(int cr, int y, int cb, double lowerLimit, double bandWidth);
+// u = Cr / Y and v = Cb / Y in double precision; a pixel of luminance 0
+// carries no colour ratio and is never a candidate. Every test is evaluated
+// (no short circuit) so a row of pixels runs without data-dependent branches.
+inline int GrayCandidateClass(int cr, int y, int cb, double lowerLimit, double bandWidth) {
+    const bool lit = y != 0;
+    const double yd = lit ? static_cast<double>(y) : 1.0;
+    const double u = static_cast<double>(cr) / yd;
+    const double v = static_cast<double>(cb) / yd;
+    const bool class0 = lit & (-0.22 < v) & (v < -0.19) & (0.03 < u) & (u < 0.06);
+    const bool class1 = lit & (u < -v + bandWidth) & (u > -v - 0.17) & (v > lowerLimit) &
+                        (u > -0.14);
+    return class0 ? 0 : (class1 ? 1 : -1);
+}
 
 }  // namespace lumidesk

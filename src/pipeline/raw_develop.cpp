@@ -1,7 +1,16 @@
 #include "pipeline/raw_develop.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "pipeline/colour_difference_filters.h"
 
 namespace lumidesk {
 
@@ -127,9 +136,220 @@ const GRAY_STATS& RawDeveloper::grayStats() const {
     return engine_ ? engine_->gray : kEmpty;
 }
 
+namespace {
+
+// A helper thread that runs one job at a time for the two-thread development.
+class RowWorker {
+public:
+    RowWorker() : thread_([this] { Loop(); }) {}
+    ~RowWorker() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            quit_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    void Start(std::function<void()> job) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            job_ = std::move(job);
+            pending_ = true;
+        }
+        cv_.notify_all();
+    }
+    void Wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait(lock, [this] { return !pending_; });
+    }
+
+private:
+    void Loop() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (;;) {
+            cv_.wait(lock, [this] { return pending_ || quit_; });
+            if (pending_) {
+                auto job = std::move(job_);
+                lock.unlock();
+                job();
+                lock.lock();
+                pending_ = false;
+                cv_.notify_all();
+            } else if (quit_) {
+                return;
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::function<void()> job_;
+    bool pending_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+// Two-thread one-pass development with the engine's exact row order of
+// results. Each output row depends on demosaiced rows (independent of each
+// other), on the chroma median and luminance smoothing (a sequential chain:
+// each row reads the already filtered row above and its own filtered left
+// neighbour) and on the low-pass (independent per row). So the image is done
+// in chunks of output rows: both threads demosaic half of the chunk's new
+// rows, one thread runs the filter chain over them, then both threads
+// low-pass and finish half of the chunk's output rows each, with their own
+// gray statistics, summed at the end.
+class TwoThreadDevelop {
+public:
+    static constexpr int kChunk = 48;                 // output rows per chunk
+    static constexpr int kSlots = kChunk + 8;         // demosaiced rows kept
+
+    TwoThreadDevelop(const RAW_DEVELOP_SETUP& s, const RAW_ENGINE* engine, uint16_t* image,
+                     size_t imagePitch)
+        : s_(s), engine_(engine), image_(image), imagePitch_(imagePitch), w_(int(s.width)) {}
+
+    int Run(GRAY_STATS* stats) {
+        const size_t w = size_t(w_);
+        // Zero-filled: columns the demosaic never reaches stay 0, as in the engine.
+        planes_.reset(new (std::nothrow) int16_t[kSlots * 3 * w]());
+        classes_.reset(new (std::nothrow) uint8_t[kSlots * w]());
+        for (auto& t : thread_) {
+            t.raw.reset(new (std::nothrow) int16_t[7 * w]());
+            t.lowPass.reset(new (std::nothrow) int16_t[3 * w]());
+            t.scratch.reset(new (std::nothrow) int8_t[w]());
+            t.out.reset(new (std::nothrow) uint16_t[3 * w]());
+            if (!t.raw || !t.lowPass || !t.scratch || !t.out) return kRawDevelopNoMemory;
+        }
+        if (!planes_ || !classes_) return kRawDevelopNoMemory;
+
+        RowWorker worker;
+        const int64_t rows = int64_t(s_.cropTop) + s_.outHeight;   // engine rows 0 .. rows-1
+        int64_t demosaicNext = -3, filterNext = -2;
+        for (int64_t a = 0; a < rows; a += kChunk) {
+            const int64_t b = std::min<int64_t>(a + kChunk, rows);
+            // Demosaic rows demosaicNext .. b + 2, half each.
+            const int64_t dEnd = b + 3, dMid = (demosaicNext + dEnd + 1) / 2;
+            worker.Start([&, dMid, dEnd] { Demosaic(thread_[1], dMid, dEnd); });
+            Demosaic(thread_[0], demosaicNext, dMid);
+            worker.Wait();
+            demosaicNext = dEnd;
+            // The filter chain, in order, rows filterNext .. b + 1.
+            for (int64_t n = filterNext; n <= b + 1; ++n) {
+                const PlanarRow above = Slot(n - 1), centre = Slot(n), below = Slot(n + 1);
+                ChromaMedianRow(above, centre, below, w_, Classes(n));
+                LuminanceSmoothingRow(above, centre, below, w_, Classes(n));
+            }
+            filterNext = b + 2;
+            // Low-pass and finish output rows a .. b - 1, half each.
+            const int64_t fMid = (a + b + 1) / 2;
+            worker.Start([&, fMid, b] { Finish(thread_[1], fMid, b); });
+            Finish(thread_[0], a, fMid);
+            worker.Wait();
+        }
+        if (stats) {
+            *stats = thread_[0].stats;
+            stats->add(thread_[1].stats);
+        }
+        return kRawDevelopOk;
+    }
+
+private:
+    struct PerThread {
+        std::unique_ptr<int16_t[]> raw, lowPass;
+        std::unique_ptr<int8_t[]> scratch;
+        std::unique_ptr<uint16_t[]> out;
+        int16_t* ring[7];
+        int64_t lastCentre = INT64_MIN;
+        GRAY_STATS stats;
+    };
+
+    PlanarRow Slot(int64_t n) const {
+        const size_t k = size_t((n + 3) % kSlots);
+        PlanarRow r;
+        for (int c = 0; c < 3; ++c) r.c[c] = planes_.get() + (k * 3 + c) * size_t(w_);
+        return r;
+    }
+    uint8_t* Classes(int64_t n) const { return classes_.get() + size_t((n + 3) % kSlots) * size_t(w_); }
+
+    // Nominal row j of the source window loaded with its row phase.
+    void Load(int64_t j, int16_t* dst) const {
+        const uint16_t* src = s_.samples + size_t(RawWindowSourceRow(j, s_.height)) * s_.pitch;
+        RawEngineLoadRow(engine_, s_.black, src, s_.width, RawRowPhase(s_.cfaArrangement, uint32_t(j & 1)), dst);
+    }
+
+    void Demosaic(PerThread& t, int64_t from, int64_t to) {
+        for (int64_t n = from; n < to; ++n) {
+            if (t.lastCentre + 1 == n) {
+                // Slide the raw rows down by one and load the new bottom row.
+                int16_t* oldest = t.ring[0];
+                for (int k = 0; k < 6; ++k) t.ring[k] = t.ring[k + 1];
+                t.ring[6] = oldest;
+                Load(n + 3, t.ring[6]);
+            } else {
+                for (int k = 0; k < 7; ++k) {
+                    t.ring[k] = t.raw.get() + size_t(k) * size_t(w_);
+                    Load(n - 3 + k, t.ring[k]);
+                }
+            }
+            t.lastCentre = n;
+            const int16_t* rows[7];
+            for (int k = 0; k < 7; ++k) rows[k] = t.ring[k];
+            RawEngineDemosaicRow(engine_, rows, w_, RawRowPhase(s_.cfaArrangement, uint32_t(n & 1)), Slot(n), Classes(n));
+        }
+    }
+
+    void Finish(PerThread& t, int64_t from, int64_t to) {
+        PlanarRow lp;
+        for (int c = 0; c < 3; ++c) lp.c[c] = t.lowPass.get() + size_t(c) * size_t(w_);
+        for (int64_t i = from; i < to; ++i) {
+            const PlanarRow rows[5] = {Slot(i - 2), Slot(i - 1), Slot(i), Slot(i + 1), Slot(i + 2)};
+            ChromaLowPassRow(rows, w_, lp);
+            RawEngineFinishRow(engine_, lp, t.scratch.get(), w_, t.out.get(), &t.stats);
+            if (i >= int64_t(s_.cropTop))
+                std::memcpy(image_ + size_t(i - s_.cropTop) * imagePitch_, t.out.get() + 3 * size_t(s_.cropLeft),
+                            3 * size_t(s_.outWidth) * sizeof(uint16_t));
+        }
+    }
+
+    const RAW_DEVELOP_SETUP& s_;
+    const RAW_ENGINE* engine_;
+    uint16_t* image_;
+    size_t imagePitch_;
+    int w_;
+    std::unique_ptr<int16_t[]> planes_;
+    std::unique_ptr<uint8_t[]> classes_;
+    PerThread thread_[2];
+};
+
+}  // namespace
+
 int RawDevelopImage(const RAW_DEVELOP_SETUP& setup, uint16_t* image, size_t imagePitch,
                     GRAY_STATS* stats, int threads, int* engineResult) {
-    (void)threads;
+    if (engineResult) *engineResult = 0;
+    if (threads >= 2) {
+        const int check = RawDevelopCheckSetup(setup);
+        if (check != kRawDevelopOk) return check;
+        if (!image || imagePitch < 3 * size_t(setup.outWidth)) return kRawDevelopBadArgument;
+        RAW_ENGINE* engine = RawEngineCreate();
+        if (!engine) return kRawDevelopNoMemory;
+        RAW_STAGE_PARAMS params;
+        FillParams(setup, engine, &params);
+        int rc = RawEnginePrepare(engine, &params);
+        if (rc != 0) {
+            if (engineResult) *engineResult = rc;
+            rc = kRawDevelopEngineFailed;
+        } else {
+            try {
+                TwoThreadDevelop dev(setup, engine, image, imagePitch);
+                rc = dev.Run(stats);
+            } catch (const std::bad_alloc&) {
+                rc = kRawDevelopNoMemory;
+            } catch (const std::system_error&) {
+                rc = kRawDevelopNoMemory;   // no thread could be started
+            }
+        }
+        RawEngineDestroy(engine);
+        return rc;
+    }
     RawDeveloper dev;
     int rc = dev.Begin(setup, image, imagePitch);
     for (uint32_t r = 0; rc == kRawDevelopOk && r <= dev.RowCount(); ++r) rc = dev.DevelopRow(r);

@@ -1,3 +1,9 @@
+// Row loops: let GCC use its full vectoriser (the default level only tries
+// cheap cases).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
+#endif
+
 #include "pipeline/raw_engine.h"
 
 #include <algorithm>
@@ -17,7 +23,7 @@ constexpr size_t kRowStride = 5024;   // int16 entries per ring row (>= kRawMaxW
 constexpr size_t kRawRingBytes = kRawRingRows * kRowStride * sizeof(int16_t);
 constexpr size_t kColourRingBytes = kRawRingRows * 3 * kRowStride * sizeof(int16_t);
 constexpr size_t kLowPassBytes = 3 * kRowStride * sizeof(int16_t);
-constexpr size_t kClassBytes = 2 * kRowStride;
+constexpr size_t kClassBytes = 3 * kRowStride;   // two class rows, one candidate row
 constexpr size_t kStorageBytes = kRawRingBytes + kColourRingBytes + kLowPassBytes + kClassBytes;
 
 // Channel on the even and odd columns of each row phase.
@@ -44,8 +50,10 @@ int16_t StoreCurveEntry(long double v) {
 // round(): integer part of value + 0.5.
 inline int32_t RoundHalfUp(double v) { return static_cast<int32_t>(v + 0.5); }
 
-void LoadRawRow(const RAW_ENGINE* e, const int16_t black[4], const uint16_t* src, uint32_t width,
-                int phase, int16_t* dst) {
+}  // namespace
+
+void RawEngineLoadRow(const RAW_ENGINE* e, const int16_t black[4], const uint16_t* src,
+                      uint32_t width, int phase, int16_t* dst) {
     const int ce = kEvenChannel[phase];
     const int co = kOddChannel[phase];
     const int16_t* te = e->prepared[ce];
@@ -66,6 +74,18 @@ void LoadRawRow(const RAW_ENGINE* e, const int16_t black[4], const uint16_t* src
     if (x < width) dst[x] = te[index(src[x], be)];
 }
 
+void RawEngineDemosaicRow(const RAW_ENGINE* e, const int16_t* const raw[7], int width, int phase,
+                          PlanarRow out, uint8_t* classes) {
+    DemosaicRow(raw, width, phase, out, classes);
+    const int begin = 3, end = width - 3;
+    if (end <= begin) return;
+    RawHighlightApply(e->highlight, out, begin, end);
+    ConvertToColourDifference(out, begin, end);
+    CompressHighlights(out, begin, end);
+}
+
+namespace {
+
 template <typename T>
 void RotateRing(T* ring, int n) {
     T oldest = ring[0];
@@ -80,13 +100,8 @@ void DemosaicIntoRing(RAW_ENGINE* e, int width, int centrePhase) {
     std::swap(e->classRing[0], e->classRing[1]);
     const int16_t* rows[7];
     for (int k = 0; k < 7; ++k) rows[k] = e->rawRing[k];
-    PlanarRow row = e->colourRing[kRawRingRows - 1];
-    DemosaicRow(rows, width, centrePhase, row, e->classRing[1]);
-    const int begin = 3, end = width - 3;
-    if (end <= begin) return;
-    RawHighlightApply(e->highlight, row, begin, end);
-    ConvertToColourDifference(row, begin, end);
-    CompressHighlights(row, begin, end);
+    RawEngineDemosaicRow(e, rows, width, centrePhase, e->colourRing[kRawRingRows - 1],
+                         e->classRing[1]);
 }
 
 // Chroma median and luminance smoothing of colour ring row 5 with rows 4 and
@@ -98,6 +113,37 @@ void FilterMiddleRow(RAW_ENGINE* e, int width, bool smoothing) {
 }
 
 }  // namespace
+
+void RawEngineFinishRow(const RAW_ENGINE* engine, PlanarRow lp, int8_t* cls, int width,
+                        uint16_t* out, GRAY_STATS* stats) {
+    if (width < 5) return;
+    const double lower = engine->lowerLimitFlag ? engine->lowerLimit : -0.4;
+    const double band = engine->bandWidthFlag ? engine->bandWidth : 0.05;
+    // Gray candidates on the (Cr, Y, Cb) row, then the row back to RGB.
+    for (int x = 2; x < width - 2; ++x)
+        cls[x] = static_cast<int8_t>(GrayCandidateClass(lp.c[0][x], lp.c[1][x], lp.c[2][x], lower, band));
+    ConvertToRgb(lp, 2, width - 2);
+    // Sums per class; slot 0 collects the non-candidates and is dropped.
+    uint64_t sum[3][3] = {};
+    uint32_t count[3] = {};
+    for (int x = 2; x < width - 2; ++x) {
+        const int r = lp.c[0][x], g = lp.c[1][x], b = lp.c[2][x];
+        out[3 * x] = static_cast<uint16_t>(r);
+        out[3 * x + 1] = static_cast<uint16_t>(g);
+        out[3 * x + 2] = static_cast<uint16_t>(b);
+        const int k = cls[x] + 1;
+        sum[k][0] += static_cast<uint64_t>(r >> 4);
+        sum[k][1] += static_cast<uint64_t>(g >> 4);
+        sum[k][2] += static_cast<uint64_t>(b >> 4);
+        count[k] += 1;
+    }
+    for (int k = 0; k < 2; ++k) {
+        stats->sumRed[k] += sum[k + 1][0];
+        stats->sumGreen[k] += sum[k + 1][1];
+        stats->sumBlue[k] += sum[k + 1][2];
+        stats->count[k] += count[k + 1];
+    }
+}
 
 RAW_ENGINE* RawEngineCreate() {
     RAW_ENGINE* e = new (std::nothrow) RAW_ENGINE{};
@@ -125,6 +171,7 @@ RAW_ENGINE* RawEngineCreate() {
     }
     e->classRing[0] = p;
     e->classRing[1] = p + kRowStride;
+    e->candidates = reinterpret_cast<int8_t*>(p + 2 * kRowStride);
     for (int i = 0; i < kRawCurveSize; ++i) e->identity[i] = static_cast<int16_t>(i);
     for (int c = 0; c < 4; ++c) e->gain[c] = 1.0;
     return e;
@@ -279,12 +326,12 @@ int RawEngineProcessRow(RAW_ENGINE* engine, const RAW_STAGE_PARAMS* params,
         // Priming: raw rows from window entries 0..6, then one demosaic per
         // further entry; seven demosaiced rows (source rows i-3 .. i+3).
         for (int k = 0; k < 7; ++k)
-            LoadRawRow(engine, params->black, window[k], width, (k & 1) ? partner : phase,
+            RawEngineLoadRow(engine, params->black, window[k], width, (k & 1) ? partner : phase,
                        engine->rawRing[k]);
         DemosaicIntoRing(engine, w, partner);   // centre: entry 3
         for (int k = 7; k < kRawWindowRows; ++k) {
             RotateRing(engine->rawRing, kRawRingRows);
-            LoadRawRow(engine, params->black, window[k], width, (k & 1) ? partner : phase,
+            RawEngineLoadRow(engine, params->black, window[k], width, (k & 1) ? partner : phase,
                        engine->rawRing[kRawRingRows - 1]);
             DemosaicIntoRing(engine, w, ((k - 3) & 1) ? partner : phase);
             const int done = k - 5;   // demosaics so far
@@ -293,7 +340,7 @@ int RawEngineProcessRow(RAW_ENGINE* engine, const RAW_STAGE_PARAMS* params,
     } else {
         if (!window[kRawWindowRows - 1]) return kRawResultOrder;
         RotateRing(engine->rawRing, kRawRingRows);
-        LoadRawRow(engine, params->black, window[kRawWindowRows - 1], width, phase,
+        RawEngineLoadRow(engine, params->black, window[kRawWindowRows - 1], width, phase,
                    engine->rawRing[kRawRingRows - 1]);
         DemosaicIntoRing(engine, w, partner);   // centre: source row i + 3
     }
@@ -301,28 +348,7 @@ int RawEngineProcessRow(RAW_ENGINE* engine, const RAW_STAGE_PARAMS* params,
     FilterMiddleRow(engine, w, smoothing);
     ChromaLowPassRow(engine->colourRing + 1, w, engine->lowPassRow);
 
-    // Gray candidates on the low-passed (Cr, Y, Cb) row, then RGB.
-    const double lower = engine->lowerLimitFlag ? engine->lowerLimit : -0.4;
-    const double band = engine->bandWidthFlag ? engine->bandWidth : 0.05;
-    const int16_t* lcr = engine->lowPassRow.c[0];
-    const int16_t* ly = engine->lowPassRow.c[1];
-    const int16_t* lcb = engine->lowPassRow.c[2];
-    GRAY_STATS& gs = engine->gray;
-    for (int x = 2; x < w - 2; ++x) {
-        const int cr = lcr[x], y = ly[x], cb = lcb[x];
-        const int cls = GrayCandidateClass(cr, y, cb, lower, band);
-        int R, G, B;
-        ColourDifferenceToRgb(cr, y, cb, R, G, B);
-        out[3 * x] = static_cast<uint16_t>(R);
-        out[3 * x + 1] = static_cast<uint16_t>(G);
-        out[3 * x + 2] = static_cast<uint16_t>(B);
-        if (cls >= 0) {
-            gs.sumRed[cls] += static_cast<uint64_t>(R >> 4);
-            gs.sumGreen[cls] += static_cast<uint64_t>(G >> 4);
-            gs.sumBlue[cls] += static_cast<uint64_t>(B >> 4);
-            gs.count[cls] += 1;
-        }
-    }
+    RawEngineFinishRow(engine, engine->lowPassRow, engine->candidates, w, out, &engine->gray);
     engine->started = 1;
     engine->nextRow = static_cast<int32_t>(row) + 1;
     return kRawResultOk;

@@ -85,6 +85,7 @@ struct RAW_ENGINE {
     PlanarRow colourRing[kRawRingRows];
     uint8_t* classRing[2];
     PlanarRow lowPassRow;      // low-pass result before conversion to RGB
+    int8_t* candidates;        // gray-candidate class per column of the output row
     void* storage;             // one allocation behind all rows
 };
 
@@ -114,6 +115,23 @@ int RawEnginePrepare(RAW_ENGINE* engine, const RAW_STAGE_PARAMS* params);
 int RawEngineProcessRow(RAW_ENGINE* engine, const RAW_STAGE_PARAMS* params,
                         const uint16_t* const window[kRawWindowRows], uint32_t row,
                         uint32_t width, int phase, uint16_t* out);
+
+// The engine's row steps, for drivers that schedule rows themselves (they
+// only read the engine's prepared tables, so several threads may share one
+// prepared engine):
+// - loads a source row with a row phase (black level, prepared curve);
+void RawEngineLoadRow(const RAW_ENGINE* engine, const int16_t black[4], const uint16_t* src,
+                      uint32_t width, int phase, int16_t* dst);
+// - demosaics the centre of seven loaded rows, then highlight treatment,
+//   conversion to (Cr, Y, Cb) and highlight compression;
+void RawEngineDemosaicRow(const RAW_ENGINE* engine, const int16_t* const raw[7], int width,
+                          int phase, PlanarRow out, uint8_t* classes);
+// - gray candidates of a low-passed (Cr, Y, Cb) row (columns 2 .. width-3,
+//   `scratch` holds one byte per column), its conversion to RGB into `out`
+//   (3 samples per pixel; lp is converted in place) and the candidates'
+//   RGB >> 4 added to `stats`.
+void RawEngineFinishRow(const RAW_ENGINE* engine, PlanarRow lp, int8_t* scratch, int width,
+                        uint16_t* out, GRAY_STATS* stats);
 
 // Highlight mode of normalised gains r = g0/g2, g = min(g1/g2, 1), b = g3/g2:
 // 1 r >= g >= b; 2 r > b > g; 3 g > r > b; 4 g > b > r; 5 b > r > g;
