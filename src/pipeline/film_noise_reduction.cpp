@@ -17,8 +17,10 @@
 #include "pipeline/film_noise_reduction.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 namespace lumidesk {
@@ -166,31 +168,64 @@ inline int32_t MedianList(const Plane& p, const OffList& l) {
     return Median(a, l.n);
 }
 
+// Column sums of one plane over the window rows a kernel uses; each kernel
+// then adds a few columns of them at the pixel's padded column px.
+struct KernelColumns {
+    const int32_t* r3;  // rows -1, 0, 1
+    const int32_t* re;  // rows -2, 2
+    const int32_t* ra;  // rows -2, 0, 2
+    const int32_t* rb;  // rows -4, 4
+    const int32_t* rc;  // rows -6, 6
+    const int32_t* rs;  // rows -3, -1, 0, 1, 3
+};
+
+// A9: (8 x centre + the eight other pixels of the 3 x 3 block) >> 4.
+inline int32_t KernelA9(const KernelColumns& k, int px, int32_t centre) {
+    return (7 * centre + k.r3[px - 1] + k.r3[px] + k.r3[px + 1]) >> 4;
+}
 // S25: (8 x centre + the 24 others on offsets {-3,-1,0,1,3}^2) >> 5.
-inline int32_t KernelS25(const Plane& p) {
-    static constexpr int o[5] = {-3, -1, 0, 1, 3};
-    int32_t s = 7 * p.at(0, 0);
-    for (int dr : o)
-        for (int dc : o) s += p.at(dr, dc);
-    return s >> 5;
+inline int32_t KernelS25(const KernelColumns& k, int px, int32_t centre) {
+    return (7 * centre + k.rs[px - 3] + k.rs[px - 1] + k.rs[px] + k.rs[px + 1] + k.rs[px + 3]) >> 5;
 }
-// D21: the 5 x 5 block without its corners, divided by 21.
-inline int32_t KernelD21(const Plane& p) {
-    int32_t s = 0;
-    for (int dr = -2; dr <= 2; ++dr)
-        for (int dc = -2; dc <= 2; ++dc)
-            if (dr * dr + dc * dc <= 5) s += p.at(dr, dc);
-    return s / 21;
+// D21: the 5 x 5 block without its corners (dr^2 + dc^2 <= 5), / 21:
+// rows -1..1 over columns -2..2 and rows +-2 over columns -1..1.
+inline int32_t KernelD21(const KernelColumns& k, int px) {
+    return (k.r3[px - 2] + k.r3[px - 1] + k.r3[px] + k.r3[px + 1] + k.r3[px + 2] + k.re[px - 1] +
+            k.re[px] + k.re[px + 1]) / 21;
 }
-// D37: even offsets with dr^2 + dc^2 <= 40, divided by 37.
-inline int32_t KernelD37(const Plane& p) {
-    // Half-widths of the rows dr = 0, +-2, +-4, +-6 (even columns only).
-    int32_t s = 0;
-    for (int dr = -6; dr <= 6; dr += 2) {
-        const int w = (dr == 0 || dr == 2 || dr == -2) ? 6 : (dr == 4 || dr == -4) ? 4 : 2;
-        for (int dc = -w; dc <= w; dc += 2) s += p.at(dr, dc);
+// D37: even offsets with dr^2 + dc^2 <= 40, / 37: rows 0, +-2 over even
+// columns -6..6, rows +-4 over -4..4, rows +-6 over -2..2.
+inline int32_t KernelD37(const KernelColumns& k, int px) {
+    return (k.ra[px - 6] + k.ra[px - 4] + k.ra[px - 2] + k.ra[px] + k.ra[px + 2] + k.ra[px + 4] +
+            k.ra[px + 6] + k.rb[px - 4] + k.rb[px - 2] + k.rb[px] + k.rb[px + 2] + k.rb[px + 4] +
+            k.rc[px - 2] + k.rc[px] + k.rc[px + 2]) / 37;
+}
+
+// dst[c] = sum of rows[i][c], the sum kept in a register per column.
+template <size_t N>
+inline void SumRows(int32_t* __restrict dst, const std::array<const int32_t*, N>& rows, size_t n) {
+    for (size_t c = 0; c < n; ++c) {
+        int32_t acc = 0;
+        for (size_t i = 0; i < N; ++i) acc += rows[i][c];
+        dst[c] = acc;
     }
-    return s / 37;
+}
+inline void DiffRows(int32_t* __restrict dst, const int32_t* __restrict a,
+                     const int32_t* __restrict b, size_t n) {
+    for (size_t c = 0; c < n; ++c) dst[c] = a[c] - b[c];
+}
+// dst[c] = sum of (rows[i][c] >> shift)^2.
+template <size_t N>
+inline void SumSquares(int32_t* __restrict dst, const std::array<const int32_t*, N>& rows, size_t n,
+                       int shift) {
+    for (size_t c = 0; c < n; ++c) {
+        int32_t acc = 0;
+        for (size_t i = 0; i < N; ++i) {
+            const int32_t v = rows[i][c] >> shift;
+            acc += v * v;
+        }
+        dst[c] = acc;
+    }
 }
 
 template <typename T>
@@ -272,111 +307,112 @@ void FilmNoiseReduction::ProcessRow(const T* const* window, int y, T* out) {
         vRow[k] = r.v.data();
     }
 
-    // Column sums of the window, for every padded column c (P[dr] is the
+    // Column sums of the window for every padded column c (P[dr] is a
     // plane's row at offset dr from the centre row):
+    //   gradients: P[-s] + P[0] + P[s] and P[-s] - P[s] (s = 1 for Y and for
+    //     u, v at levels 1, 2; s = 2 for u, v at levels 3..5);
     //   variances: sum and sum of squares of Y, u, v over their five rows
     //     (level 2: -2..2; levels 3..5: Y at -4, -2, 0, 2, 4 and u, v at
-    //     -8, -4, 0, 4, 8); squares of values on the 1/256 scale at 16 bits;
+    //     -8, -4, 0, 4, 8), squares on the 1/256 scale at 16 bits;
     //   G121: u and v over rows -10, -8, .. 10;
-    //   gradients: P[-s] + P[0] + P[s] and P[-s] - P[s] (s = 1 for Y, and for
-    //     u and v at levels 1 and 2; s = 2 for u and v at levels 3..5);
-    //   luminance kernels of levels 4 and 5: Y[-2] + Y[0] + Y[2], Y[-4] + Y[4],
-    //     Y[-6] + Y[6], Y[-2] + Y[2].
+    //   the kernel rows of KernelColumns, per level as the kernels need them.
     enum {
         kSumY, kSqY, kSumU, kSqU, kSumV, kSqV, kGU, kGV,
-        kY3, kYd, kU3, kUd, kV3, kVd, kYa, kYb, kYc, kYe
+        kY3, kYd, kU3, kUd, kV3, kVd,
+        kYe, kYa, kYb, kYc,
+        kU1, kUe, kUb, kUc, kV1, kVe, kVb, kVc,
+        kUs, kVs
     };
+    static_assert(kVs < kColumnArrays, "column arrays");
     int32_t* col[kColumnArrays];
     for (int i = 0; i < kColumnArrays; ++i) col[i] = cols_[i].data();
     const size_t padded = static_cast<size_t>(width_) + 2 * rad;
     const bool wide = level >= 3;
-    const int ys = wide ? 2 : 1, cs = wide ? 4 : 1;
     const int uvStep = wide ? 2 : 1;
-    const int32_t* const Yc = yRow[rad];
-    for (size_t c = 0; c < padded; ++c) {
-        col[kY3][c] = yRow[rad - 1][c] + Yc[c] + yRow[rad + 1][c];
-        col[kYd][c] = yRow[rad - 1][c] - yRow[rad + 1][c];
-        col[kU3][c] = uRow[rad - uvStep][c] + uRow[rad][c] + uRow[rad + uvStep][c];
-        col[kUd][c] = uRow[rad - uvStep][c] - uRow[rad + uvStep][c];
-        col[kV3][c] = vRow[rad - uvStep][c] + vRow[rad][c] + vRow[rad + uvStep][c];
-        col[kVd][c] = vRow[rad - uvStep][c] - vRow[rad + uvStep][c];
-    }
-    if (level >= 2) {
-        for (size_t c = 0; c < padded; ++c) {
-            int32_t sy = 0, qy = 0, su = 0, qu = 0, sv = 0, qv = 0;
-            for (int k = -2; k <= 2; ++k) {
-                const int32_t Y = yRow[rad + k * ys][c];
-                const int32_t U = uRow[rad + k * cs][c];
-                const int32_t V = vRow[rad + k * cs][c];
-                sy += Y;
-                su += U;
-                sv += V;
-                const int32_t Ys = Y >> shift, Us = U >> shift, Vs = V >> shift;
-                qy += Ys * Ys;
-                qu += Us * Us;
-                qv += Vs * Vs;
-            }
-            col[kSumY][c] = sy;
-            col[kSqY][c] = qy;
-            col[kSumU][c] = su;
-            col[kSqU][c] = qu;
-            col[kSumV][c] = sv;
-            col[kSqV][c] = qv;
-        }
-    }
-    if (wide) {
-        for (size_t c = 0; c < padded; ++c) {
-            int32_t su = 0, sv = 0;
-            for (int dr = -10; dr <= 10; dr += 2) {
-                su += uRow[rad + dr][c];
-                sv += vRow[rad + dr][c];
-            }
-            col[kGU][c] = su;
-            col[kGV][c] = sv;
-        }
+    const int32_t* const* Y = yRow + rad;  // Y[dr], dr = -rad .. rad
+    const int32_t* const* U = uRow + rad;
+    const int32_t* const* V = vRow + rad;
+    const int32_t* const Yc = Y[0];
+    const int s = uvStep;
+
+    SumRows(col[kY3], std::array<const int32_t*, 3>{Y[-1], Y[0], Y[1]}, padded);
+    DiffRows(col[kYd], Y[-1], Y[1], padded);
+    SumRows(col[kU3], std::array<const int32_t*, 3>{U[-s], U[0], U[s]}, padded);
+    DiffRows(col[kUd], U[-s], U[s], padded);
+    SumRows(col[kV3], std::array<const int32_t*, 3>{V[-s], V[0], V[s]}, padded);
+    DiffRows(col[kVd], V[-s], V[s], padded);
+    if (level == 2) {
+        SumRows(col[kSumY], std::array<const int32_t*, 5>{Y[-2], Y[-1], Y[0], Y[1], Y[2]}, padded);
+        SumSquares(col[kSqY], std::array<const int32_t*, 5>{Y[-2], Y[-1], Y[0], Y[1], Y[2]}, padded, shift);
+        SumRows(col[kSumU], std::array<const int32_t*, 5>{U[-2], U[-1], U[0], U[1], U[2]}, padded);
+        SumSquares(col[kSqU], std::array<const int32_t*, 5>{U[-2], U[-1], U[0], U[1], U[2]}, padded, shift);
+        SumRows(col[kSumV], std::array<const int32_t*, 5>{V[-2], V[-1], V[0], V[1], V[2]}, padded);
+        SumSquares(col[kSqV], std::array<const int32_t*, 5>{V[-2], V[-1], V[0], V[1], V[2]}, padded, shift);
+        SumRows(col[kUs], std::array<const int32_t*, 5>{U[-3], U[-1], U[0], U[1], U[3]}, padded);
+        SumRows(col[kVs], std::array<const int32_t*, 5>{V[-3], V[-1], V[0], V[1], V[3]}, padded);
+    } else if (wide) {
+        SumRows(col[kSumY], std::array<const int32_t*, 5>{Y[-4], Y[-2], Y[0], Y[2], Y[4]}, padded);
+        SumSquares(col[kSqY], std::array<const int32_t*, 5>{Y[-4], Y[-2], Y[0], Y[2], Y[4]}, padded, shift);
+        SumRows(col[kSumU], std::array<const int32_t*, 5>{U[-8], U[-4], U[0], U[4], U[8]}, padded);
+        SumSquares(col[kSqU], std::array<const int32_t*, 5>{U[-8], U[-4], U[0], U[4], U[8]}, padded, shift);
+        SumRows(col[kSumV], std::array<const int32_t*, 5>{V[-8], V[-4], V[0], V[4], V[8]}, padded);
+        SumSquares(col[kSqV], std::array<const int32_t*, 5>{V[-8], V[-4], V[0], V[4], V[8]}, padded, shift);
+        SumRows(col[kGU], std::array<const int32_t*, 11>{U[-10], U[-8], U[-6], U[-4], U[-2], U[0], U[2], U[4], U[6], U[8], U[10]},
+                padded);
+        SumRows(col[kGV], std::array<const int32_t*, 11>{V[-10], V[-8], V[-6], V[-4], V[-2], V[0], V[2], V[4], V[6], V[8], V[10]},
+                padded);
+        // D21 and D37 of u and v (classes 1 and 2); rows -2, 0, 2 are kU3.
+        SumRows(col[kU1], std::array<const int32_t*, 3>{U[-1], U[0], U[1]}, padded);
+        SumRows(col[kUe], std::array<const int32_t*, 2>{U[-2], U[2]}, padded);
+        SumRows(col[kUb], std::array<const int32_t*, 2>{U[-4], U[4]}, padded);
+        SumRows(col[kUc], std::array<const int32_t*, 2>{U[-6], U[6]}, padded);
+        SumRows(col[kV1], std::array<const int32_t*, 3>{V[-1], V[0], V[1]}, padded);
+        SumRows(col[kVe], std::array<const int32_t*, 2>{V[-2], V[2]}, padded);
+        SumRows(col[kVb], std::array<const int32_t*, 2>{V[-4], V[4]}, padded);
+        SumRows(col[kVc], std::array<const int32_t*, 2>{V[-6], V[6]}, padded);
     }
     if (level >= 4) {
-        for (size_t c = 0; c < padded; ++c) {
-            col[kYa][c] = yRow[rad - 2][c] + Yc[c] + yRow[rad + 2][c];
-            col[kYb][c] = yRow[rad - 4][c] + yRow[rad + 4][c];
-            col[kYc][c] = yRow[rad - 6][c] + yRow[rad + 6][c];
-            col[kYe][c] = yRow[rad - 2][c] + yRow[rad + 2][c];
-        }
+        SumRows(col[kYe], std::array<const int32_t*, 2>{Y[-2], Y[2]}, padded);
+        SumRows(col[kYa], std::array<const int32_t*, 3>{Y[-2], Y[0], Y[2]}, padded);
+        SumRows(col[kYb], std::array<const int32_t*, 2>{Y[-4], Y[4]}, padded);
+        SumRows(col[kYc], std::array<const int32_t*, 2>{Y[-6], Y[6]}, padded);
     }
+    const KernelColumns kY{col[kY3], col[kYe], col[kYa], col[kYb], col[kYc], nullptr};
+    const KernelColumns kU = wide ? KernelColumns{col[kU1], col[kUe], col[kU3], col[kUb], col[kUc], nullptr}
+                                  : KernelColumns{col[kU3], nullptr, nullptr, nullptr, nullptr, col[kUs]};
+    const KernelColumns kV = wide ? KernelColumns{col[kV1], col[kVe], col[kV3], col[kVb], col[kVc], nullptr}
+                                  : KernelColumns{col[kV3], nullptr, nullptr, nullptr, nullptr, col[kVs]};
+    const int ys = wide ? 2 : 1, cs = wide ? 4 : 1;
 
     for (int x = 0; x < width_; ++x) {
         const int px = x + rad;
-        const Plane pY{yRow + rad, px}, pU{uRow + rad, px}, pV{vRow + rad, px};
-        const int32_t Y0 = Yc[px];
+        const Plane pY{Y, px}, pU{U, px}, pV{V, px};
+        const int32_t Y0 = Yc[px], U0 = U[0][px], V0 = V[0][px];
 
         // Strengths: Y always on the adjacent 3 x 3; u and v on every second
         // pixel at levels 3 to 5.
         //   gv = (row above) - (row below), gh = (right column) - (left column)
-        auto gradient = [&](const int32_t* c3, const int32_t* d, int s) {
-            int32_t gv = d[px - s] + d[px] + d[px + s];
-            int32_t gh = c3[px + s] - c3[px - s];
+        auto gradient = [&](const int32_t* c3, const int32_t* d, int st) {
+            int32_t gv = d[px - st] + d[px] + d[px + st];
+            int32_t gh = c3[px + st] - c3[px - st];
             gv >>= shift;  // arithmetic shift: rounds toward minus infinity
             gh >>= shift;
             return Grad{gv, gh, std::abs(gv) + std::abs(gh)};
         };
         const Grad gY = gradient(col[kY3], col[kYd], 1);
-        const Grad gU = gradient(col[kU3], col[kUd], uvStep);
-        const Grad gV = gradient(col[kV3], col[kVd], uvStep);
+        const Grad gU = gradient(col[kU3], col[kUd], s);
+        const Grad gV = gradient(col[kV3], col[kVd], s);
         Grad best = gY;
         if (gU.strength > best.strength) best = gU;
         if (gV.strength > best.strength) best = gV;
         const bool edge = best.strength > 74;
         const int sector = edge ? Sector(best.gh, best.gv) : 0;
 
-        // A9 from the 3-row column sums (levels 1 and 2 for u and v, and Y).
-        auto a9 = [&](const int32_t* c3, int32_t centre) {
-            return (7 * centre + c3[px - 1] + c3[px] + c3[px + 1]) >> 4;
-        };
         int32_t Yn = Y0, un, vn;
         if (level == 1) {
             if (!edge) {
-                un = a9(col[kU3], pU.at(0, 0));
-                vn = a9(col[kV3], pV.at(0, 0));
+                un = KernelA9(kU, px, U0);
+                vn = KernelA9(kV, px, V0);
             } else {
                 un = MedianList(pU, kL1Sectors[sector]);
                 vn = MedianList(pV, kL1Sectors[sector]);
@@ -413,22 +449,22 @@ void FilmNoiseReduction::ProcessRow(const T* const* window, int y, T* out) {
                 vn = MedianList(pV, kSectors[sector]);
             } else if (level == 2) {
                 if (cls == 1) {
-                    un = a9(col[kU3], pU.at(0, 0));
-                    vn = a9(col[kV3], pV.at(0, 0));
+                    un = KernelA9(kU, px, U0);
+                    vn = KernelA9(kV, px, V0);
                 } else {
-                    un = KernelS25(pU);
-                    vn = KernelS25(pV);
+                    un = KernelS25(kU, px, U0);
+                    vn = KernelS25(kV, px, V0);
                 }
             } else if (cls == 1) {
-                un = KernelD21(pU);
-                vn = KernelD21(pV);
+                un = KernelD21(kU, px);
+                vn = KernelD21(kV, px);
             } else if (cls == 2) {
-                un = KernelD37(pU);
-                vn = KernelD37(pV);
+                un = KernelD37(kU, px);
+                vn = KernelD37(kV, px);
             } else {
                 // G121: (8 x centre + the 120 other even offsets in
                 // -10..10) >> 7 = (7 x centre + all 121) >> 7.
-                int32_t su = 7 * pU.at(0, 0), sv = 7 * pV.at(0, 0);
+                int32_t su = 7 * U0, sv = 7 * V0;
                 for (int dc = -10; dc <= 10; dc += 2) {
                     su += col[kGU][px + dc];
                     sv += col[kGV][px + dc];
@@ -446,29 +482,10 @@ void FilmNoiseReduction::ProcessRow(const T* const* window, int y, T* out) {
                         const OffList& l = kY5Sectors[sector];
                         f = SumList(pY, l) / l.n;
                     }
+                } else if (level == 4) {
+                    f = cls == 3 ? KernelD21(kY, px) : KernelA9(kY, px, Y0);
                 } else {
-                    // Luminance kernels from the column sums:
-                    //   D21 = 3-row sums over columns -2..2 + rows +-2 over -1..1;
-                    //   D37 = rows 0, +-2 over even columns -6..6, rows +-4
-                    //   over -4..4 and rows +-6 over -2..2.
-                    const int32_t* y3 = col[kY3];
-                    const int32_t* ye = col[kYe];
-                    auto d21 = [&] {
-                        return (y3[px - 2] + y3[px - 1] + y3[px] + y3[px + 1] + y3[px + 2] +
-                                ye[px - 1] + ye[px] + ye[px + 1]) / 21;
-                    };
-                    auto d37 = [&] {
-                        const int32_t* ya = col[kYa];
-                        const int32_t* yb = col[kYb];
-                        const int32_t* yc = col[kYc];
-                        return (ya[px - 6] + ya[px - 4] + ya[px - 2] + ya[px] + ya[px + 2] +
-                                ya[px + 4] + ya[px + 6] + yb[px - 4] + yb[px - 2] + yb[px] +
-                                yb[px + 2] + yb[px + 4] + yc[px - 2] + yc[px] + yc[px + 2]) / 37;
-                    };
-                    if (level == 4)
-                        f = cls == 3 ? d21() : a9(y3, Y0);
-                    else
-                        f = cls == 3 ? d37() : d21();
+                    f = cls == 3 ? KernelD37(kY, px) : KernelD21(kY, px);
                 }
                 Yn = BlendY(Y0 >> shift, f >> shift) << shift;
             }

@@ -82,7 +82,7 @@ private:
     std::vector<YuvRow> ring_;
     // Per-column sums over the current window (see the .cpp), so that the
     // per-pixel kernels only add a few columns.
-    static constexpr int kColumnArrays = 18;
+    static constexpr int kColumnArrays = 28;
     std::vector<int32_t> cols_[kColumnArrays];
 };
 

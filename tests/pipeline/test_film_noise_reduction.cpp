@@ -64,7 +64,9 @@ TEST(FilmNoiseReduction, LevelBoundsAndWindows) {
     for (const Case& c : cases) {
         FilmNoiseReduction nr;
         EXPECT_EQ(nr.Prepare(c.level, c.bits, c.width), c.result) << c.level << "/" << c.bits;
-        if (c.result == kFilmNoiseOk) EXPECT_EQ(nr.WindowRows(), c.rows) << c.level;
+        if (c.result == kFilmNoiseOk) {
+            EXPECT_EQ(nr.WindowRows(), c.rows) << c.level;
+        }
     }
     const uint8_t px[3] = {1, 2, 3};
     uint8_t out[3];
