@@ -216,6 +216,171 @@ int EngRotateImage(const int32_t size[2], const uint8_t* source, uint8_t* destin
  * note, 256 unreadable maker-note signature). 256 null path. */
 int EngCheckRawFile(const char* path);
 
+/* --- Camera parameter file reference -------------------------------------------- */
+
+/* The parameter record names the camera parameter file through a 32-bit
+ * reference (field cameraFileRef). This operation gives the reference of a
+ * path: the engine keeps its own copy of the path for the life of the
+ * process, the same path always gets the same reference, and 0 stands for
+ * "no camera parameter file" (the built-in camera data is used). It needs no
+ * engine and may be called from either thread.
+ * 256 null argument; 1024 path of 260 or more characters; 272 memory. */
+int EngRegisterCameraFile(const char* path, uint32_t* reference);
+
+/* --- Preview engine: full-size development ----------------------------------------- */
+
+/* Makes the file current and prepares it: the raw development core from the
+ * camera parameter file the record refers to (or the record's override
+ * block), the raw file's directories and sensor data (raw channel noise
+ * filter applied when on and the file's GainControl is 2), the small-preview
+ * object, and writes the camera picture settings into the record
+ * (saturation, edge enhance, film tint, contrast, noise reduction,
+ * monochrome filter, colour mode; nothing else is touched).
+ * 258; 256 id 0 or null record; 1280 unknown id; 291 the file cannot be
+ * opened; other reader statuses; 272 memory. */
+int EngPrepareFile(int32_t id, ENHANCE_PARAM* param);
+
+/* Starts the row-wise development of a prepared file into a zero-filled
+ * 3008 x 2000 working image and stores the sensor height R in *rows; the
+ * caller then calls EngDevelopRow for row = 0 ... R.
+ * 256 id 0 or null rows (checked before the engine); 258; 1280 unknown id;
+ * 856 already developed; 854 not prepared; 848..853 core failure; 272. */
+int EngBeginDevelop(int32_t id, int32_t* rows);
+
+/* Develops the band of working-image rows that sensor row `row` allows.
+ * Rows come in increasing order from 0.
+ * 256 id 0; 258; 1280 unknown id or no sensor data; 854 no development
+ * started; 848..853 core failure (also a row out of order). */
+int EngDevelopRow(int32_t id, int32_t row);
+
+/* Ends the row-wise development (also after a cancelled row loop): marks the
+ * file developed, turns the working image bottom row first and builds the
+ * 752 x 500 small preview and its histogram tables. After a cancelled loop
+ * the image is incomplete; the caller releases the file.
+ * 256 id 0; 258; 1280 unknown id; 854 no development started; 272. */
+int EngEndDevelop(int32_t id, int32_t reserved);
+
+/* Releases a file's development state: core, finishing stages, small
+ * preview, working image, display buffer, sensor data and RAW_INFO
+ * contents. The file keeps its id and path and can be prepared again.
+ * 258; 256 id 0; 1280 unknown id; 854 the file was not prepared. */
+int EngReleaseFile(int32_t id);
+
+/* Renders the visible part of the file with the record's parameters into an
+ * engine-owned display buffer (8 or 16 bits per sample as output->bitsPerSample
+ * asks, blue-green-red, bottom row first, exactly request->width x
+ * request->height pixels; 8-bit rows padded to 4 bytes, 16-bit rows of
+ * (3 x width + 3) & ~3 samples). Develops the file first when it has not been
+ * developed. Exchanges 90 and 270 in request->rotation. Writes the colour
+ * temperature and tint the white balance used back into the record. The
+ * buffer stays valid until the next render, release or close of the file.
+ * 258; 256 id 0, null record/request/output, zoom 0, a size of 0, bits other
+ * than 8 or 16, or a region that cannot be cut (the previous buffer stays);
+ * 1280 unknown id or the file is not prepared; 769..776, 848..853; 272. */
+int EngRenderView(int32_t id, ENHANCE_PARAM* param, VIEW_REQUEST* request, VIEW_OUTPUT* output);
+
+/* --- Preview engine: queries of a prepared file --------------------------------------- */
+
+/* Histogram of the finished small preview: four tables of 256 counts. The
+ * tables exist from the end of the development and are filled by the first
+ * render; the display scale is fixed by the first filling and kept. */
+typedef struct HISTOGRAM_INFO {
+    int32_t reserved;
+    int32_t binCount;       /* 256 */
+    uint32_t* luminance;    /* (306 R + 601 G + 117 B) / 1024 */
+    uint32_t* red;
+    uint32_t* green;
+    uint32_t* blue;
+    uint32_t scale;         /* display scale */
+    int32_t scaleSet;       /* 1 once the scale has been computed */
+} HISTOGRAM_INFO;
+
+/* Pointer to the file's SHOOTING_INFO block, refreshed from its RAW_INFO.
+ * 258; 256; 1280. Meaningful after EngPrepareFile. */
+int EngGetShootingInfo(int32_t id, SHOOTING_INFO** info);
+
+/* Pointer to the histogram of the small preview (engine-owned).
+ * 258; 256; 1280 unknown id or the file is not prepared. */
+int EngGetHistogram(int32_t id, HISTOGRAM_INFO** histogram);
+
+/* Writes the camera picture settings stored by EngPrepareFile into the
+ * record (the same fields EngPrepareFile writes). 258; 256; 1280. */
+int EngGetCameraSettings(int32_t id, ENHANCE_PARAM* param);
+
+/* Average of the working image's three samples over the (2 half[0] - 1) x
+ * (2 half[1] - 1) rectangle centred on point (x, y in working-image pixels of
+ * the current rotation, y counted from the top of the picture), pixels
+ * outside the image ignored; integer division. rgb receives red, green, blue.
+ * 258; 256 null pointer or no pixel inside; 1280 unknown id or no working image. */
+int EngGetPixelAverage(int32_t id, const int32_t point[2], const int32_t half[2], uint16_t rgb[3]);
+
+/* --- Stateless helpers with parameters ------------------------------------------------- */
+
+/* Renders a Selection item's thumbnail with its parameters: rotates the
+ * 24-bit bottom-up blue-green-red thumbnail of size[0] x size[1] by angle
+ * (0, 90, 180, 270 as EngRotateImage counts; 0 is a copy), reads the raw
+ * file's picture settings and applies the finishing stage (film, levels,
+ * tone curves, and colour-balance offsets that stand in for the white
+ * balance, tint and exposure the camera-developed thumbnail cannot redo)
+ * at 8 bits into destination (rotated size, rows padded to 4 bytes,
+ * blue-green-red, bottom row first).
+ * 258; 256 null argument or size 0; 1280 another angle or the raw file
+ * cannot be read; 769..776 finishing stage; 272. */
+int EngRenderThumbnail(const char* path, const int32_t size[2], const uint8_t* source,
+                       uint8_t* destination, int32_t angle, const ENHANCE_PARAM* param);
+
+/* 256-entry 8-bit table of a tone curve with development's interpolation.
+ * 258; 256 null argument; 774 point count outside 2..10. */
+int EngComputeToneCurve(const TONE_CURVE* curve, uint8_t table[256]);
+
+/* --- Batch engine (development thread only; one job at a time) ---------------------------- */
+
+/* Creates the batch engine for one job: reads the raw file and sets up the
+ * development. 257 a batch engine exists; 256 null job; 1280 path of 260 or
+ * more characters; 272; reader statuses; 848..853. On failure the engine is
+ * destroyed before returning (EngDestroyBatch then answers 258). */
+int EngCreateBatch(const BATCH_JOB* job);
+
+/* The next three steps: develop (with reduction and rotation), colour,
+ * finishing at 16 bits. 258 no batch engine; 256 no file object or a step out
+ * of order; else the step's status. */
+int EngBatchDevelopRaw(void);
+int EngBatchApplyColour(void);
+int EngBatchApplyFinish(void);
+
+/* Copies the Exif DateTimeOriginal text "YYYY:MM:DD HH:MM:SS" and its
+ * terminator (20 bytes; all zero when the file has none) into the first
+ * bytes of record, which holds at least 20 bytes (a RAW_INFO-sized record).
+ * 258; 256 null record or no file object. */
+int EngBatchGetShootingDate(void* record);
+
+/* The write step: enlargement to 4512 x 3000 when asked, the ISO noise
+ * filter when on and GainControl is 2, 8-bit conversion when asked, then the
+ * Exif JPEG (format 1) or TIFF writer, which calls callback(size, &path,
+ * thread) once the file's size is known. A failed write leaves no file.
+ * 258; 256 no file object or a step out of order; 292 refused by the
+ * callback (or, JPEG, the file cannot be created); 1792 other JPEG failure;
+ * 2048 other TIFF failure; 272. */
+int EngBatchWriteOutput(int32_t reserved, OutputPathCallback callback, void* thread);
+
+/* The batch engine's current image, for inspecting a step's result: width,
+ * height, bits per sample, row stride in samples and the pixels (red, green,
+ * blue, top row first), valid until the next batch call.
+ * 258; 256 null argument or no image yet. */
+typedef struct BATCH_IMAGE {
+    int32_t width;
+    int32_t height;
+    int32_t bitsPerSample;
+    int32_t stride;
+    const void* pixels;
+} BATCH_IMAGE;
+int EngBatchGetImage(BATCH_IMAGE* image);
+
+/* Frees the batch engine and everything it holds. 258 no batch engine;
+ * 1538 / 1536 the core / finishing stage cannot be released (the engine
+ * stays). */
+int EngDestroyBatch(void);
+
 /* --- Tool parameters ------------------------------------------------------------- */
 
 /* Fills the tool-parameter fields of the record from the parsed

@@ -36,6 +36,16 @@ void PreviewEngine::closeAll() {
     counter_ = 0;
 }
 
+void PreviewEngine::keepSpareWorking(std::vector<uint16_t>&& buffer) {
+    spareWorking_ = std::move(buffer);
+}
+
+std::vector<uint16_t> PreviewEngine::takeSpareWorking() {
+    std::vector<uint16_t> buffer = std::move(spareWorking_);
+    spareWorking_ = std::vector<uint16_t>();
+    return buffer;
+}
+
 PreviewFile* PreviewEngine::find(int32_t id) {
     for (const auto& f : files_)
         if (f->id == id) return f.get();

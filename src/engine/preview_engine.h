@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/engine_api.h"
+#include "engine/preview_state.h"
 #include "engine/qrf_reader.h"
 
 namespace lumidesk {
@@ -50,6 +51,11 @@ struct PreviewFile {
     int32_t cameraColourMode = 0;
 
     SHOOTING_INFO shooting{};
+
+    // Development state from EngPrepareFile to EngReleaseFile (null otherwise).
+    std::unique_ptr<PreviewDevelopState> dev;
+    // The last render produced `display`, as bits per sample.
+    int32_t displayBits = 0;
 };
 
 class PreviewEngine {
@@ -67,11 +73,18 @@ public:
     int32_t idCounter() const { return counter_; }
     QrfReader& reader() { return reader_; }
 
+    // Working-image memory is expensive to touch fresh, so the buffer of a
+    // released file is kept for the next file that develops. At most one
+    // working image's worth of memory lives here.
+    void keepSpareWorking(std::vector<uint16_t>&& buffer);
+    std::vector<uint16_t> takeSpareWorking();
+
 private:
     std::list<std::unique_ptr<PreviewFile>> files_;   // in the order the files were opened
     PreviewFile* current_ = nullptr;
     int32_t counter_ = 0;
     QrfReader reader_;
+    std::vector<uint16_t> spareWorking_;
 };
 
 // The process-wide preview engine, or nullptr when it has not been created.

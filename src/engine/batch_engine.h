@@ -1,0 +1,86 @@
+// The batch engine: develops one Selection file into one output file in
+// seven steps driven by the development thread (create, develop, colour,
+// finish, shooting date, write, destroy). Each step replaces the current
+// image with its result; the steps must come in that order.
+//
+// Image sizes through the steps: the raw development gives 3008 x 2000; it
+// is reduced to the output size when both output dimensions are smaller,
+// then turned by the item's rotation (90 and 270 exchange the sides); the
+// colour and finishing stages run at that size (16 bits); the write step
+// enlarges to 4512 x 3000 when that size was asked, and converts to 8 bits
+// for the 8-bit formats.
+//
+// Used from the development thread only; it shares nothing with the
+// preview engine (own reader, own stages).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/development_run.h"
+#include "engine/engine_api.h"
+#include "engine/qrf_reader.h"
+
+namespace lumidesk {
+
+class BatchEngine {
+public:
+    BatchEngine();
+    ~BatchEngine();
+    BatchEngine(const BatchEngine&) = delete;
+    BatchEngine& operator=(const BatchEngine&) = delete;
+
+    // Every step returns an engine status; a step called out of order is 256.
+    int Create(const BATCH_JOB& job);
+    int DevelopRaw();
+    int ApplyColour();
+    int ApplyFinish();
+    int GetShootingDate(void* record);
+    int WriteOutput(OutputPathCallback callback, void* thread);
+    int CurrentImage(BATCH_IMAGE* image) const;
+
+    // Steps done so far: 0 created, 1 developed, 2 coloured, 3 finished,
+    // 4 date read (the write step may also follow 3), 5 written.
+    int step() const { return step_; }
+
+private:
+    // The job's settings.
+    char path_[ENG_PATH_CAPACITY] = {};
+    std::unique_ptr<ENHANCE_PARAM> record_;
+    int32_t outWidth_ = 0, outHeight_ = 0;   // unrotated landscape output size
+    int32_t rotation_ = 0;
+    int32_t bits_ = 8;
+    int32_t format_ = 1;
+    int32_t quality_ = 100;
+    int32_t embedProfile_ = 0;
+    int32_t resolution_ = 72;
+    char software_[32] = {};
+
+    QrfReader reader_;                 // the batch's own reader
+    RawInfoHolder raw_;
+    std::vector<uint16_t> sensor_;
+    CameraSetup camera_;
+    CameraPictureValues picture_;
+    GRAY_STATS gray_;
+    COLOUR_PASS colour_;
+    std::unique_ptr<COLOUR_PARAMS> colourParams_;
+    FinishStage finish_;
+    FinishSettings finishSettings_;
+    FINISH_GEOMETRY finishGeometry_;
+
+    // The current image: 16-bit until the write step's 8-bit conversion.
+    std::vector<uint16_t> image_;
+    std::vector<uint8_t> image8_;
+    int32_t width_ = 0, height_ = 0;
+    int32_t imageBits_ = 16;
+    int step_ = -1;
+};
+
+// The process-wide batch engine, or nullptr.
+BatchEngine* TheBatchEngine();
+// Creates it for the job; on failure nothing remains. Engine status.
+int CreateTheBatchEngine(const BATCH_JOB& job);
+void DestroyTheBatchEngine();
+
+}  // namespace lumidesk

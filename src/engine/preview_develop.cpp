@@ -1,0 +1,419 @@
+#include "engine/preview_develop.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "pipeline/geometry.h"
+#include "pipeline/iso_noise_filter.h"
+
+namespace lumidesk {
+
+namespace {
+
+constexpr size_t kWorkingSamples = 9024u * 2000u;   // Stride16(3008) x 2000 = Stride16(2000) x 3008
+
+size_t SmallStride16() { return Stride16(kSmallPreviewWidth); }
+size_t SmallStride8() { return Stride8(kSmallPreviewWidth); }
+
+// After the development (row-wise or one pass): the working image is kept
+// bottom row first, the small preview is cut from it and the histogram
+// tables exist (filled by the first render).
+int CompleteDevelopment(PreviewFile& file) {
+    PreviewDevelopState& dev = *file.dev;
+    file.developed = true;
+    file.workWidth = ENG_IMAGE_WIDTH;
+    file.workHeight = ENG_IMAGE_HEIGHT;
+    file.rotation = 0;
+    FlipRowsInPlace(file.working.data(), Stride16(ENG_IMAGE_WIDTH), ENG_IMAGE_HEIGHT);
+
+    if (!EnsureSize(dev.smallRaw, SmallStride16() * kSmallPreviewHeight) ||
+        !EnsureSize(dev.smallColour, SmallStride16() * kSmallPreviewHeight) ||
+        !EnsureSize(dev.smallFinished, SmallStride8() * kSmallPreviewHeight) ||
+        !EnsureSize(dev.histogram.tables, 4 * size_t(kHistogramBins)))
+        return ENG_OUT_OF_MEMORY;
+    // The top-first form on the bottom-up image: memory rows 0, 4, 8, ...,
+    // so the small preview stays bottom row first.
+    SCALE_REQUEST cut;
+    cut.height = ENG_IMAGE_HEIGHT;
+    cut.width = ENG_IMAGE_WIDTH;
+    cut.dstHeight = kSmallPreviewHeight;
+    cut.dstWidth = kSmallPreviewWidth;
+    cut.srcStride = static_cast<int32_t>(Stride16(ENG_IMAGE_WIDTH));
+    cut.dstStride = static_cast<int32_t>(SmallStride16());
+    cut.pixelBits = 48;
+    cut.zoom = 25;
+    if (int rc = StatusFromGeometry(ScaleRegionNearest(&cut, file.working.data(), dev.smallRaw.data(), false),
+                                    GeometryOp::Cut))
+        return rc;
+    dev.smallBuilt = true;
+    dev.smallColourValid = false;
+
+    PreviewHistogram& h = dev.histogram;
+    std::fill(h.tables.begin(), h.tables.end(), 0u);
+    h.info.binCount = kHistogramBins;
+    h.info.luminance = h.tables.data();
+    h.info.red = h.tables.data() + kHistogramBins;
+    h.info.green = h.tables.data() + 2 * kHistogramBins;
+    h.info.blue = h.tables.data() + 3 * kHistogramBins;
+    return ENG_OK;
+}
+
+// A working image of the full size, zero-filled, reusing a released file's
+// memory when there is one.
+int AllocateWorking(PreviewEngine& engine, PreviewFile& file) {
+    if (file.working.size() < kWorkingSamples) {
+        std::vector<uint16_t> spare = engine.takeSpareWorking();
+        if (spare.size() >= kWorkingSamples) file.working = std::move(spare);
+    }
+    if (file.working.size() >= kWorkingSamples) {
+        std::fill(file.working.begin(), file.working.end(), uint16_t(0));
+        return ENG_OK;
+    }
+    return EnsureSize(file.working, kWorkingSamples) ? ENG_OK : ENG_OUT_OF_MEMORY;
+}
+
+// Render step 4: the whole sensor in one pass, without progress.
+int DevelopOnePass(PreviewEngine& engine, PreviewFile& file) {
+    PreviewDevelopState& dev = *file.dev;
+    if (dev.developing) {
+        dev.developer.End();
+        dev.developing = false;
+    }
+    RAW_DEVELOP_SETUP setup;
+    if (int rc = MakeRawDevelopSetup(file.raw->info, file.sensor, dev.camera.data(), dev.tuning, true, &setup))
+        return rc;
+    if (int rc = AllocateWorking(engine, file)) return rc;
+    int engineResult = 0;
+    dev.gray.reset();
+    const int rc = RawDevelopImage(setup, file.working.data(), Stride16(ENG_IMAGE_WIDTH), &dev.gray, 2,
+                                   &engineResult);
+    if (rc != kRawDevelopOk) return StatusFromRawDevelop(rc, engineResult);
+    return CompleteDevelopment(file);
+}
+
+// Render step 5: turns the working image to the requested rotation.
+int RotateWorking(PreviewFile& file, int32_t requested) {
+    const int32_t turn = ((requested - file.rotation) % 360 + 360) % 360;
+    if (turn == 0) return ENG_OK;
+    PreviewDevelopState& dev = *file.dev;
+    const bool swap = turn == 90 || turn == 270;
+    const int32_t w = swap ? file.workHeight : file.workWidth;
+    const int32_t h = swap ? file.workWidth : file.workHeight;
+    if (!EnsureSize(dev.rotated, Stride16(w) * size_t(h))) return ENG_OUT_OF_MEMORY;
+    ROTATE_REQUEST r;
+    r.height = file.workHeight;
+    r.width = file.workWidth;
+    r.srcStride = static_cast<int32_t>(Stride16(file.workWidth));
+    r.dstStride = static_cast<int32_t>(Stride16(w));
+    r.pixelBits = 48;
+    r.angle = turn;
+    r.src = file.working.data();
+    r.dst = dev.rotated.data();
+    if (int rc = StatusFromGeometry(RotateImage(&r), GeometryOp::Rotate)) return rc;
+    std::swap(file.working, dev.rotated);
+    file.workWidth = w;
+    file.workHeight = h;
+    file.rotation = requested;
+    return ENG_OK;
+}
+
+// Render step 8: colour (when asked) and finishing of the small preview,
+// then its histogram.
+int RefreshSmallPreview(PreviewDevelopState& dev, const FinishSettings& settings, bool recolour) {
+    const size_t s16 = SmallStride16();
+    if (recolour)
+        ApplyColourRows(dev.colour, dev.smallRaw.data(), s16, dev.smallColour.data(), s16, kSmallPreviewWidth,
+                        kSmallPreviewHeight, 1);
+    FINISH_GEOMETRY g;
+    g.imageHeight = kSmallPreviewHeight;
+    g.imageWidth = kSmallPreviewWidth;
+    g.zoom = 100;
+    g.regionWidth = kSmallPreviewWidth;
+    g.regionHeight = kSmallPreviewHeight;
+    g.bottomUp = true;
+    if (int rc = ConfigureFinish(dev.smallFinish, settings, g, 8)) return rc;
+    FINISH_IMAGE_VIEW stats{dev.smallColour.data(), kSmallPreviewWidth, kSmallPreviewHeight, s16, true};
+    dev.smallFinish.SetStatisticsImage(stats, recolour);
+    if (int32_t rc = dev.smallFinish.FinishRows(dev.smallColour.data(), s16, dev.smallFinished.data(),
+                                                SmallStride8()))
+        return StatusFromFinish(rc);
+    FillHistogram(dev.smallFinished.data(), kSmallPreviewWidth, kSmallPreviewHeight, SmallStride8(),
+                  dev.histogram);
+    dev.smallColourValid = true;
+    return ENG_OK;
+}
+
+template <typename T>
+void SwapRedBlue(T* image, int32_t width, int32_t height, size_t stride) {
+    for (int32_t y = 0; y < height; ++y) {
+        T* p = image + size_t(y) * stride;
+        for (int32_t x = 0; x < width; ++x, p += 3) std::swap(p[0], p[2]);
+    }
+}
+
+}  // namespace
+
+// --- Histogram -------------------------------------------------------------------
+
+void SmoothHistogramTable(uint32_t* t, uint32_t scale) {
+    const int64_t tenth = scale / 10;
+    const int64_t low = (2 * tenth) / 3;
+    const int64_t high = 7 * tenth;
+    for (int i = 2; i <= 253; ++i) {
+        const int64_t prev = t[i - 1], cur = t[i], next = t[i + 1];
+        const int64_t e = (next + 4 * cur + prev) / 6;
+        const int64_t d = std::llabs(cur - e);
+        if (low < d && d < high) t[i] = static_cast<uint32_t>((prev + next) / 2);
+    }
+}
+
+void FillHistogram(const uint8_t* rgb, int32_t width, int32_t height, size_t stride, PreviewHistogram& h) {
+    uint32_t* lum = h.info.luminance;
+    uint32_t* tables[3] = {h.info.red, h.info.green, h.info.blue};
+    if (!lum || !tables[0] || !tables[1] || !tables[2]) return;
+    for (uint32_t* t : {lum, tables[0], tables[1], tables[2]}) std::fill(t, t + kHistogramBins, 0u);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* p = rgb + size_t(y) * stride;
+        for (int32_t x = 0; x < width; ++x, p += 3) {
+            ++tables[0][p[0]];
+            ++tables[1][p[1]];
+            ++tables[2][p[2]];
+            ++lum[(306u * p[0] + 601u * p[1] + 117u * p[2]) / 1024u];
+        }
+    }
+    if (!h.info.scaleSet) {
+        uint32_t highest = 0;
+        for (uint32_t* t : {lum, tables[0], tables[1], tables[2]})
+            highest = std::max(highest, *std::max_element(t, t + kHistogramBins));
+        const uint32_t pixels = static_cast<uint32_t>(int64_t(width) * height);
+        h.info.scale = std::min(highest, pixels / 50);
+        h.info.scaleSet = 1;
+    }
+    for (uint32_t* t : {lum, tables[0], tables[1], tables[2]}) SmoothHistogramTable(t, h.info.scale);
+}
+
+// --- Preparation and row-wise development ----------------------------------------
+
+int PreviewPrepare(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* record) {
+    engine.setCurrent(&file);
+    if (file.dev) PreviewRelease(engine, file);   // a second preparation starts afresh
+    try {
+        file.dev = std::make_unique<PreviewDevelopState>();
+    } catch (const std::bad_alloc&) {
+        return ENG_OUT_OF_MEMORY;
+    }
+    PreviewDevelopState& dev = *file.dev;
+    if (int rc = dev.camera.Select(*record)) return rc;
+    dev.tuning = RawTuning::Of(*record);
+    dev.coreReady = true;
+    if (int rc = ReadRawFile(engine.reader(), file.path, *record, &file.raw->info, file.sensor)) {
+        file.sensor = std::vector<uint16_t>();
+        return rc;
+    }
+    dev.picture = PictureValuesOf(file.raw->info);
+    file.cameraContrast = dev.picture.contrast;
+    file.cameraEdgeEnhance = dev.picture.edgeEnhance;
+    file.cameraSaturation = dev.picture.saturation;
+    file.cameraFilmTint = dev.picture.filmTint;
+    file.cameraNoiseReduction = dev.picture.noiseReduction;
+    ENHANCE_PARAM* settings = record;
+    WriteCameraSettings(dev.picture, settings);
+    file.cameraMonoFilter = record->monochromeFilter;
+    file.cameraColourMode = record->cameraColourMode;
+    return ENG_OK;
+}
+
+int PreviewBeginDevelop(PreviewEngine& engine, PreviewFile& file, int32_t* rows) {
+    if (file.developed) return ENG_ALREADY_DEVELOPED;
+    if (!file.dev || !file.dev->coreReady) return ENG_CORE_NOT_SET_UP;
+    if (file.sensor.empty()) return ENG_FILE_ERROR;
+    PreviewDevelopState& dev = *file.dev;
+    if (dev.developing) {
+        dev.developer.End();
+        dev.developing = false;
+    }
+    RAW_DEVELOP_SETUP setup;
+    if (int rc = MakeRawDevelopSetup(file.raw->info, file.sensor, dev.camera.data(), dev.tuning, true, &setup))
+        return rc;
+    if (int rc = AllocateWorking(engine, file)) return rc;
+    const int rc = dev.developer.Begin(setup, file.working.data(), Stride16(ENG_IMAGE_WIDTH));
+    if (rc != kRawDevelopOk) return StatusFromRawDevelop(rc, dev.developer.engineResult());
+    dev.developing = true;
+    *rows = static_cast<int32_t>(dev.developer.RowCount());
+    return ENG_OK;
+}
+
+int PreviewDevelopRow(PreviewFile& file, int32_t row) {
+    if (file.sensor.empty()) return ENG_FILE_ERROR;
+    if (!file.dev || !file.dev->coreReady || !file.dev->developing) return ENG_CORE_NOT_SET_UP;
+    PreviewDevelopState& dev = *file.dev;
+    if (row < 0) return StatusFromRawDevelop(kRawDevelopOutOfOrder, 0);
+    const int rc = dev.developer.DevelopRow(static_cast<uint32_t>(row));
+    return rc == kRawDevelopOk ? ENG_OK : StatusFromRawDevelop(rc, dev.developer.engineResult());
+}
+
+int PreviewEndDevelop(PreviewFile& file) {
+    if (!file.dev || !file.dev->coreReady || !file.dev->developing) return ENG_CORE_NOT_SET_UP;
+    PreviewDevelopState& dev = *file.dev;
+    // A cancelled or failed row loop ends here too; the caller then releases
+    // the file, so the incomplete image is never shown.
+    dev.developer.End();
+    dev.developing = false;
+    dev.gray = dev.developer.grayStats();
+    return CompleteDevelopment(file);
+}
+
+int PreviewRelease(PreviewEngine& engine, PreviewFile& file) {
+    const bool hadCore = file.dev && file.dev->coreReady;
+    if (file.dev && file.dev->developing) file.dev->developer.End();
+    file.dev.reset();
+    if (file.working.size() >= kWorkingSamples) engine.keepSpareWorking(std::move(file.working));
+    file.working = std::vector<uint16_t>();
+    file.display = std::vector<uint8_t>();
+    file.displayBits = 0;
+    file.sensor = std::vector<uint16_t>();
+    RawInfoFreeLists(&file.raw->info);
+    std::memset(&file.raw->info, 0, sizeof file.raw->info);
+    file.developed = false;
+    file.rotation = 0;
+    file.workWidth = ENG_IMAGE_WIDTH;
+    file.workHeight = ENG_IMAGE_HEIGHT;
+    file.lastView = VIEW_REQUEST{};
+    return hadCore ? ENG_OK : ENG_CORE_NOT_SET_UP;
+}
+
+// --- Render --------------------------------------------------------------------------
+
+int PreviewRender(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* record, VIEW_REQUEST* request,
+                  VIEW_OUTPUT* output) {
+    if (!file.dev || !file.dev->coreReady || file.sensor.empty()) return ENG_FILE_ERROR;
+    PreviewDevelopState& dev = *file.dev;
+    const int32_t bits = output->bitsPerSample;
+
+    // Step 2: the record may bring its own camera data.
+    if (int rc = dev.camera.TakeOverride(*record)) return rc;
+    // Step 4: develop once. (Done before the colour set-up, whose automatic
+    // white balance reads the development's gray statistics.)
+    if (!file.developed)
+        if (int rc = DevelopOnePass(engine, file)) return rc;
+
+    // Step 3: the colour pass from the record; what the white balance used is
+    // written back, and taken back again if the render fails later.
+    const int32_t keepTemperature = record->colourTemperature, keepTint = record->tint;
+    auto fail = [&](int rc) {
+        record->colourTemperature = keepTemperature;
+        record->tint = keepTint;
+        return rc;
+    };
+    if (int rc = PrepareColourPass(dev.colour, *dev.colourParams, record, file.raw->info, dev.camera.data(),
+                                   dev.gray))
+        return fail(rc);
+
+    // Step 5: rotation of the working image.
+    if (int rc = RotateWorking(file, request->rotation)) return fail(rc);
+
+    // Step 6: the nearest-neighbour view cut, bottom row first.
+    const int32_t vw = request->width, vh = request->height;
+    const size_t cutStride = Stride16(vw);
+    if (int rc = CutView(file, *request, dev.cut)) return fail(rc);
+
+    // Step 7: colour, in place.
+    ApplyColourRows(dev.colour, dev.cut.data(), cutStride, dev.cut.data(), cutStride, vw, vh, 2);
+
+    // Step 8: the small preview when flagged (or when it was never made).
+    const FinishSettings settings = FinishSettingsFrom(*record, dev.picture);
+    const bool firstSmall = !dev.smallColourValid;
+    const bool redoSmall = record->redoSmallPreview == 1 || firstSmall;
+    const bool recolourSmall = (record->redoSmallPreview == 1 && record->redoColour == 1) || firstSmall;
+    if (redoSmall)
+        if (int rc = RefreshSmallPreview(dev, settings, recolourSmall)) {
+            if (firstSmall) dev.smallColourValid = false;
+            return fail(rc);
+        }
+
+    // Step 9: finishing set-up for the view, the small preview's colour image
+    // as the whole-image statistics.
+    FINISH_GEOMETRY g;
+    g.imageHeight = file.workHeight;
+    g.imageWidth = file.workWidth;
+    g.regionX = request->x;
+    g.regionY = request->y;
+    g.zoom = request->zoom;
+    g.regionWidth = vw;
+    g.regionHeight = vh;
+    g.bottomUp = true;
+    if (int rc = ConfigureFinish(dev.viewFinish, settings, g, bits)) return fail(rc);
+    FINISH_IMAGE_VIEW stats{dev.smallColour.data(), kSmallPreviewWidth, kSmallPreviewHeight, SmallStride16(), true};
+    dev.viewFinish.SetStatisticsImage(stats, recolourSmall);
+
+    // Step 10: finishing to the requested depth.
+    const size_t outStride = bits == 8 ? Stride8(vw) : Stride16(vw);
+    const size_t outBytes = outStride * size_t(vh) * (bits == 8 ? 1 : 2);
+    if (!EnsureSize(dev.nextDisplay, outBytes)) return fail(ENG_OUT_OF_MEMORY);
+    if (int32_t rc = dev.viewFinish.FinishRows(dev.cut.data(), cutStride, dev.nextDisplay.data(), outStride))
+        return fail(StatusFromFinish(rc));
+
+    // Step 11: the ISO noise filter, only for files recorded with GainControl 2.
+    const RAW_INFO& info = file.raw->info;
+    if (IsoNoiseFilterApplies(*record, info.exif.gainControl.present != 0, info.exif.gainControl.value))
+        if (int rc = StatusFromNoiseFilter(ApplyIsoNoiseFilter(*record, dev.nextDisplay.data(), vw, vh,
+                                                               outStride * (bits == 8 ? 1 : 2), bits)))
+            return fail(rc);
+
+    // Step 12: blue-green-red, replace the previous display buffer.
+    if (bits == 8) SwapRedBlue(dev.nextDisplay.data(), vw, vh, outStride);
+    else SwapRedBlue(reinterpret_cast<uint16_t*>(dev.nextDisplay.data()), vw, vh, outStride);
+    std::swap(file.display, dev.nextDisplay);
+    file.displayBits = bits;
+    file.lastView = *request;
+    output->buffer = file.display.data();
+    return ENG_OK;
+}
+
+int CutView(const PreviewFile& file, const VIEW_REQUEST& request, std::vector<uint16_t>& out) {
+    const size_t cutStride = Stride16(request.width);
+    if (!EnsureSize(out, cutStride * size_t(request.height))) return ENG_OUT_OF_MEMORY;
+    SCALE_REQUEST cut;
+    cut.height = file.workHeight;
+    cut.width = file.workWidth;
+    cut.dstHeight = request.height;
+    cut.dstWidth = request.width;
+    cut.srcStride = static_cast<int32_t>(Stride16(file.workWidth));
+    cut.dstStride = static_cast<int32_t>(cutStride);
+    cut.pixelBits = 48;
+    cut.x = request.x;
+    cut.y = request.y;
+    cut.zoom = request.zoom;
+    return StatusFromGeometry(ScaleRegionNearest(&cut, file.working.data(), out.data(), true), GeometryOp::Cut);
+}
+
+// --- Pixel read-out --------------------------------------------------------------------
+
+int PreviewPixelAverage(const PreviewFile& file, const int32_t point[2], const int32_t half[2], uint16_t rgb[3]) {
+    if (file.working.empty() || !file.developed) return ENG_FILE_ERROR;
+    const int64_t w = file.workWidth, h = file.workHeight;
+    const int64_t hx = int64_t(half[0]) - 1, hy = int64_t(half[1]) - 1;
+    if (hx < 0 || hy < 0) return ENG_BAD_ARGUMENT;
+    // The image is stored bottom row first: picture row y is memory row h - 1 - y.
+    const int64_t cx = point[0], cy = h - 1 - int64_t(point[1]);
+    const int64_t x0 = std::max<int64_t>(cx - hx, 0), x1 = std::min<int64_t>(cx + hx, w - 1);
+    const int64_t y0 = std::max<int64_t>(cy - hy, 0), y1 = std::min<int64_t>(cy + hy, h - 1);
+    if (x0 > x1 || y0 > y1) return ENG_BAD_ARGUMENT;
+    const size_t stride = Stride16(file.workWidth);
+    uint64_t sum[3] = {0, 0, 0};
+    for (int64_t y = y0; y <= y1; ++y) {
+        const uint16_t* p = file.working.data() + size_t(y) * stride + size_t(x0) * 3;
+        for (int64_t x = x0; x <= x1; ++x, p += 3) {
+            sum[0] += p[0];
+            sum[1] += p[1];
+            sum[2] += p[2];
+        }
+    }
+    const uint64_t n = uint64_t(x1 - x0 + 1) * uint64_t(y1 - y0 + 1);
+    for (int c = 0; c < 3; ++c) rgb[c] = static_cast<uint16_t>(sum[c] / n);
+    return ENG_OK;
+}
+
+}  // namespace lumidesk
