@@ -24,9 +24,12 @@ inline int ClassOf(int32_t gx, int32_t gy, bool greenSite) {
     return DirectionSector(std::atan2(static_cast<double>(gy), static_cast<double>(gx)));
 }
 
-// One site. p points at the pixel in the centre row; rows are `stride`
-// pointers apart through the row table r (r[k] = centre row offset dy = k - 3).
+// One site at column x; r[k] is the raw row at offset dy = k - 3. Inlined into
+// the row loop so the row pointers stay in registers.
 template <Site S, bool TruncatingGreen>
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
 inline void DemosaicSite(const int16_t* const r[7], int x, int16_t& R, int16_t& G, int16_t& B,
                          uint8_t& cls) {
     const int16_t* m3 = r[0] + x;
@@ -96,7 +99,8 @@ inline void DemosaicSite(const int16_t* const r[7], int x, int16_t& R, int16_t& 
 
 // Pairs of columns starting at 3: the odd column then the even one.
 template <Site Odd, Site Even, bool TruncatingGreen>
-void DemosaicRowT(const int16_t* const r[7], int width, PlanarRow out, uint8_t* classes) {
+void DemosaicRowT(const int16_t* const rows[7], int width, PlanarRow out, uint8_t* classes) {
+    const int16_t* const r[7] = {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6]};
     int16_t* R = out.c[0];
     int16_t* G = out.c[1];
     int16_t* B = out.c[2];

@@ -120,29 +120,43 @@ void RawEngineFinishRow(const RAW_ENGINE* engine, PlanarRow lp, int8_t* cls, int
     const double lower = engine->lowerLimitFlag ? engine->lowerLimit : -0.4;
     const double band = engine->bandWidthFlag ? engine->bandWidth : 0.05;
     // Gray candidates on the (Cr, Y, Cb) row, then the row back to RGB.
+    const int16_t* cr = lp.c[0];
+    const int16_t* yy = lp.c[1];
+    const int16_t* cb = lp.c[2];
     for (int x = 2; x < width - 2; ++x)
-        cls[x] = static_cast<int8_t>(GrayCandidateClass(lp.c[0][x], lp.c[1][x], lp.c[2][x], lower, band));
+        cls[x] = static_cast<int8_t>(GrayCandidateClass(cr[x], yy[x], cb[x], lower, band));
     ConvertToRgb(lp, 2, width - 2);
-    // Sums per class; slot 0 collects the non-candidates and is dropped.
-    uint64_t sum[3][3] = {};
-    uint32_t count[3] = {};
+    const int16_t* r = lp.c[0];
+    const int16_t* g = lp.c[1];
+    const int16_t* b = lp.c[2];
     for (int x = 2; x < width - 2; ++x) {
-        const int r = lp.c[0][x], g = lp.c[1][x], b = lp.c[2][x];
-        out[3 * x] = static_cast<uint16_t>(r);
-        out[3 * x + 1] = static_cast<uint16_t>(g);
-        out[3 * x + 2] = static_cast<uint16_t>(b);
-        const int k = cls[x] + 1;
-        sum[k][0] += static_cast<uint64_t>(r >> 4);
-        sum[k][1] += static_cast<uint64_t>(g >> 4);
-        sum[k][2] += static_cast<uint64_t>(b >> 4);
-        count[k] += 1;
+        out[3 * x] = static_cast<uint16_t>(r[x]);
+        out[3 * x + 1] = static_cast<uint16_t>(g[x]);
+        out[3 * x + 2] = static_cast<uint16_t>(b[x]);
     }
-    for (int k = 0; k < 2; ++k) {
-        stats->sumRed[k] += sum[k + 1][0];
-        stats->sumGreen[k] += sum[k + 1][1];
-        stats->sumBlue[k] += sum[k + 1][2];
-        stats->count[k] += count[k + 1];
+    // Per-row sums fit 32 bits (5000 x 2047); masks instead of branches.
+    uint32_t sr0 = 0, sg0 = 0, sb0 = 0, n0 = 0, sr1 = 0, sg1 = 0, sb1 = 0, n1 = 0;
+    for (int x = 2; x < width - 2; ++x) {
+        const uint32_t m0 = cls[x] == 0 ? ~0u : 0u;
+        const uint32_t m1 = cls[x] == 1 ? ~0u : 0u;
+        const uint32_t rr = uint32_t(r[x] >> 4), gg = uint32_t(g[x] >> 4), bb = uint32_t(b[x] >> 4);
+        sr0 += rr & m0;
+        sg0 += gg & m0;
+        sb0 += bb & m0;
+        n0 += m0 & 1u;
+        sr1 += rr & m1;
+        sg1 += gg & m1;
+        sb1 += bb & m1;
+        n1 += m1 & 1u;
     }
+    stats->sumRed[0] += sr0;
+    stats->sumGreen[0] += sg0;
+    stats->sumBlue[0] += sb0;
+    stats->count[0] += n0;
+    stats->sumRed[1] += sr1;
+    stats->sumGreen[1] += sg1;
+    stats->sumBlue[1] += sb1;
+    stats->count[1] += n1;
 }
 
 RAW_ENGINE* RawEngineCreate() {
