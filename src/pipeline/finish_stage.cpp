@@ -99,6 +99,14 @@ void FinishProcessor::Configure(int32_t code, const FILM_PARAMS* params,
     sharpener_ = sharpener;
 }
 
+void FinishProcessor::FilmRow(const uint8_t* in, uint8_t* out, int width) const {
+    FilmColourRow8(*params_, *tables_, in, out, width);
+}
+
+void FinishProcessor::FilmRow(const uint16_t* in, uint16_t* out, int width) const {
+    FilmColourRow16(*params_, *tables_, in, out, width);
+}
+
 struct FinishStage::Impl {
     bool begun = false;
     int width = 0;
@@ -371,10 +379,7 @@ int32_t FinishStage::PushTyped(const uint16_t* row) {
     }
     // No sharpening stage: the film colour step takes the row directly.
     T* film = s.noiseOn ? s.Noise<T>().NextSlot() : s.NewReadyRow<T>();
-    if constexpr (sizeof(T) == 1)
-        FilmColourRow8(params_, *tables_, dst, film, w);
-    else
-        FilmColourRow16(params_, *tables_, dst, film, w);
+    ActiveProcessor().FilmRow(dst, film, w);
     return AfterFilm<T>(false);
 }
 
@@ -388,15 +393,12 @@ int32_t FinishStage::DrainSharpen(bool flushing) {
         ring.Window(rows, luma);
         T* sharp = s.Film<T>().data();
         if constexpr (sizeof(T) == 1)
-            sharpener_.Row8(rows, luma, s.width, sharp);
+            ActiveProcessor().Sharpen()->Row8(rows, luma, s.width, sharp);
         else
-            sharpener_.Row16(rows, luma, s.width, sharp);
+            ActiveProcessor().Sharpen()->Row16(rows, luma, s.width, sharp);
         ring.Advance();
         T* film = s.noiseOn ? s.Noise<T>().NextSlot() : s.NewReadyRow<T>();
-        if constexpr (sizeof(T) == 1)
-            FilmColourRow8(params_, *tables_, sharp, film, s.width);
-        else
-            FilmColourRow16(params_, *tables_, sharp, film, s.width);
+        ActiveProcessor().FilmRow(sharp, film, s.width);
         if (const int32_t rc = AfterFilm<T>(false); rc < 0) return rc;
     }
     return static_cast<int32_t>(s.ready.size());

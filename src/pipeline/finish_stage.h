@@ -75,6 +75,9 @@ public:
     const FILM_PARAMS* Params() const { return params_; }
     const CHANNEL_TABLES* Tables() const { return tables_.get(); }
     const Sharpener* Sharpen() const { return sharpener_; }
+    // The film colour step of one row with this processor's tables.
+    void FilmRow(const uint8_t* in, uint8_t* out, int width) const;
+    void FilmRow(const uint16_t* in, uint16_t* out, int width) const;
 
 private:
     int32_t code_ = 0;
