@@ -13,9 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "engine/qrf_reader.h"
 #include "output/icc_profiles.h"
 #include "output/output_fixtures.h"
 #include "output/output_writer.h"
+#include "support/fixtures.h"
 
 using namespace lumidesk;
 using namespace lumidesk::test;
@@ -123,6 +125,39 @@ TEST(OutputSamples, EveryKindIsWrittenAndItsProfileReads) {
                     EXPECT_TRUE(cmsIsMatrixShaper(hp));
                     cmsCloseProfile(hp);
                 }
+}
+
+TEST(OutputSamples, FromAGeneratedRawFile) {
+    // The entry lists as the raw reader leaves them, in both byte orders.
+    SampleDir dir;
+    const int32_t w = 640, h = 432;
+    std::vector<uint8_t> img8(size_t(w) * h * 3);
+    for (size_t i = 0; i < img8.size(); ++i) img8[i] = uint8_t((i / 3) % 251);
+    std::vector<uint16_t> img16(img8.size());
+    for (size_t i = 0; i < img8.size(); ++i) img16[i] = uint16_t(img8[i] * 257);
+    for (ByteOrder order : {ByteOrder::Big, ByteOrder::Little}) {
+        qrfgen::QrfFile f = fixtures::SmallQrf();
+        f.order = order;
+        const std::string tag = order == ByteOrder::Big ? "mm" : "ii";
+        const std::string rawPath = fixtures::WriteQrfFixture("sample-" + tag + ".qrf", f);
+        ASSERT_FALSE(rawPath.empty());
+        RawInfoHolder raw;
+        QrfReader reader;
+        ASSERT_EQ(reader.readInfo(rawPath.c_str(), &raw.info), 0);
+        struct Kind { const char* name; int32_t format; int32_t bits; const char* ext; };
+        for (Kind k : {Kind{"jpeg", 1, 8, "jpg"}, Kind{"tiff8", 2, 8, "tif"}, Kind{"tiff16", 2, 16, "tif"}}) {
+            std::string path = dir.path + "/" + k.name + "-srgb-icc-raw" + tag + "." + k.ext;
+            OutputImage image;
+            image.width = w;
+            image.height = h;
+            image.bitsPerSample = k.bits;
+            image.pixels = k.bits == 8 ? static_cast<const void*>(img8.data()) : img16.data();
+            OutputSettings s;
+            s.format = k.format;
+            s.embedProfile = 1;
+            ASSERT_EQ(WriteOutputFile(image, &raw.info, s, AskPath, &path), 0) << path;
+        }
+    }
 }
 
 TEST(OutputSamples, ProfilesConvertKnownColours) {

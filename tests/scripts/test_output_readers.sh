@@ -80,7 +80,9 @@ for f in "$DIR"/*.jpg "$DIR"/*.tif; do
   if [ $exif -eq 1 ]; then
     check "$name: exposure time" exif_has "$f" ExposureTime "1/125"
     check "$name: ISO" exif_has "$f" ISO "200"
-    check "$name: shooting date" exif_has "$f" DateTimeOriginal "2026:01:02 03:04:05"
+    shot="2026:01:02 03:04:05"
+    case "$name" in *-raw*) shot="2026:05:01 10:20:30" ;; esac
+    check "$name: shooting date" exif_has "$f" DateTimeOriginal "$shot"
     if [ $adobe -eq 1 ]; then
       check "$name: colour space" exif_has "$f" ColorSpace "Uncalibrated"
     else
