@@ -145,6 +145,11 @@ TEST_F(EngineApi, ReadThumbnailTwoCalls) {
     EXPECT_EQ(px[1], 20);
     EXPECT_EQ(px[2], 10);
 
+    // Without the first call's record the place is looked up again.
+    std::vector<uint8_t> again(buf.size(), 0);
+    ASSERT_EQ(EngReadThumbnail(path.c_str(), &w, &h, again.data(), nullptr), 0);
+    EXPECT_EQ(again, buf);
+
     EXPECT_EQ(EngReadThumbnail(path.c_str(), nullptr, &h, nullptr, nullptr), 256);
     int32_t zero = 0;
     EXPECT_EQ(EngReadThumbnail(path.c_str(), &zero, &h, buf.data(), &info), 256);

@@ -406,6 +406,30 @@ TEST(QrfReader, HugeCountIsRefusedWithoutAllocating) {
     EXPECT_EQ(ReadInfo(WriteQrfFixture("huge.qrf", f), h), 290);
 }
 
+TEST(QrfReader, OverlappingValueCopiesAreBounded) {
+    // Twenty entries that all claim the same 1 MiB of the file: their copies
+    // together would exceed the whole file, which no camera file does.
+    QrfFile f = SmallQrf();
+    for (uint16_t t = 0; t < 20; ++t) {
+        qrfgen::TagValue v;
+        v.type = 7;
+        v.external = true;
+        v.externalCount = 1u << 20;
+        v.externalOffset = 0;
+        f.exif.set(uint16_t(0xC000 + t), v);
+    }
+    RawInfoHolder h;
+    EXPECT_EQ(ReadInfo(WriteQrfFixture("overlap.qrf", f), h), 512);
+    // Fewer of them fit and are copied whole.
+    for (uint16_t t = 4; t < 20; ++t) f.exif.remove(uint16_t(0xC000 + t));
+    RawInfoHolder h2;
+    ASSERT_EQ(ReadInfo(WriteQrfFixture("overlap4.qrf", f), h2), 0);
+    const RAW_ENTRY* e = FindRawEntry(h2.info.exifList, 0xC003);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->valueSize, 1u << 20);
+    EXPECT_EQ(std::memcmp(e->data, "MM", 2), 0);
+}
+
 TEST(QrfReader, SensorBeyondTheFileIsRefused) {
     // A raw directory claiming 2^24 - 1 sensor rows, which the file cannot hold:
     // refused before anyone sizes a sensor buffer by it.
