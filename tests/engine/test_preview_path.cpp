@@ -1,0 +1,400 @@
+// The preview's development run through the engine interface: registry edge
+// cases, call order, row-wise and one-pass development, the view cut, the
+// pixel read-out, rotation, the histogram's display scale and the ISO noise
+// filter's GainControl condition.
+//
+// Full-size developments are costly, so one developed file is shared by the
+// tests that only read it (DevelopedFile()).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "development_fixtures.h"
+#include "engine/engine_api.h"
+#include "engine/preview_develop.h"
+#include "engine/preview_engine.h"
+#include "support/fixtures.h"
+
+using namespace lumidesk;
+using namespace lumidesk::devfixtures;
+
+namespace {
+
+constexpr size_t kStride = 9024;   // samples per working-image row at 3008 pixels
+
+// The preview engine lives for the whole program; files are opened by path.
+class PreviewPath : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EngCreatePreviewEngine(); }
+    static void TearDownTestSuite() { EngDestroyPreviewEngine(); }
+
+    static int32_t Open(const std::string& path) {
+        int32_t id = 0;
+        EXPECT_EQ(EngOpenFile(path.c_str(), &id), 0);
+        return id;
+    }
+    static PreviewFile& File(int32_t id) { return *ThePreviewEngine()->find(id); }
+
+    // A file prepared and developed by its first render (one pass).
+    static int32_t DevelopedFile() {
+        static int32_t id = 0;
+        if (id != 0 && File(id).developed) return id;
+        id = Open(FullSizeRaw("shared.qrf"));
+        auto p = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+        EXPECT_EQ(EngPrepareFile(id, p.get()), 0);
+        VIEW_REQUEST req{0, 0, 376, 250, 12, 0};
+        VIEW_OUTPUT out{8, nullptr};
+        EXPECT_EQ(EngRenderView(id, p.get(), &req, &out), 0);
+        return id;
+    }
+
+    // Working-image pixel at picture row y (from the top) and column x.
+    static const uint16_t* Picture(const PreviewFile& f, int32_t x, int32_t y) {
+        const size_t stride = Rgb16RowSamples(static_cast<uint32_t>(f.workWidth));
+        return f.working.data() + size_t(f.workHeight - 1 - y) * stride + size_t(x) * 3;
+    }
+};
+
+}  // namespace
+
+TEST_F(PreviewPath, SamePathTwiceAndPathLengths) {
+    ASSERT_EQ(EngCloseAllFiles(), 0);
+    const std::string a = fixtures::TempPath("a.qrf");
+    const int32_t first = Open(a);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(Open(a), first);
+    EXPECT_EQ(ThePreviewEngine()->fileCount(), 1u);
+    EXPECT_EQ(Open(fixtures::TempPath("b.qrf")), 2);
+
+    const struct { size_t length; int status; } cases[] = {{259, 0}, {260, 1280}, {300, 1280}};
+    for (const auto& c : cases) {
+        const std::string path = "/" + std::string(c.length - 1, 'p');
+        int32_t id = 0;
+        EXPECT_EQ(EngOpenFile(path.c_str(), &id), c.status) << c.length;
+    }
+    ASSERT_EQ(EngCloseAllFiles(), 0);
+    EXPECT_EQ(Open(a), 1);
+    ASSERT_EQ(EngCloseAllFiles(), 0);
+}
+
+TEST_F(PreviewPath, CheckOrderOfTheDevelopmentOperations) {
+    auto p = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    int32_t rows = 0;
+    EngDestroyPreviewEngine();
+    // Without an engine: the row operations check their arguments first.
+    const struct { const char* name; int status, expected; } noEngine[] = {
+        {"begin id 0", EngBeginDevelop(0, &rows), 256},
+        {"begin null rows", EngBeginDevelop(1, nullptr), 256},
+        {"begin", EngBeginDevelop(1, &rows), 258},
+        {"row id 0", EngDevelopRow(0, 0), 256},
+        {"row", EngDevelopRow(1, 0), 258},
+        {"end id 0", EngEndDevelop(0, 0), 256},
+        {"end", EngEndDevelop(1, 0), 258},
+        {"prepare id 0", EngPrepareFile(0, p.get()), 258},
+        {"release", EngReleaseFile(0), 258},
+        {"render", EngRenderView(0, nullptr, nullptr, nullptr), 258},
+        {"pixel", EngGetPixelAverage(0, nullptr, nullptr, nullptr), 258},
+        {"curve", EngComputeToneCurve(nullptr, nullptr), 258},
+        {"histogram", EngGetHistogram(0, nullptr), 258},
+    };
+    for (const auto& c : noEngine) EXPECT_EQ(c.status, c.expected) << c.name;
+
+    ASSERT_EQ(EngCreatePreviewEngine(), 0);
+    const int32_t id = Open(FullSizeRaw("order.qrf"));
+    HISTOGRAM_INFO* h = nullptr;
+    VIEW_REQUEST req{0, 0, 10, 10, 0, 0};
+    VIEW_OUTPUT out{8, nullptr};
+    const int32_t point[2] = {0, 0}, half[2] = {1, 1};
+    uint16_t rgb[3];
+    const struct { const char* name; int status, expected; } prepared[] = {
+        {"prepare null record", EngPrepareFile(id, nullptr), 256},
+        {"prepare unknown id", EngPrepareFile(id + 7, p.get()), 1280},
+        {"render zoom 0", EngRenderView(id, p.get(), &req, &out), 256},
+        {"render unprepared", (req.zoom = 100, EngRenderView(id, p.get(), &req, &out)), 1280},
+        {"histogram unprepared", EngGetHistogram(id, &h), 1280},
+        {"begin unprepared", EngBeginDevelop(id, &rows), 854},
+        {"row unprepared", EngDevelopRow(id, 0), 1280},
+        {"release unprepared", EngReleaseFile(id), 854},
+        {"pixel undeveloped", EngGetPixelAverage(id, point, half, rgb), 1280},
+        {"prepare", EngPrepareFile(id, p.get()), 0},
+        {"row before begin", EngDevelopRow(id, 0), 854},
+        {"end before begin", EngEndDevelop(id, 0), 854},
+        {"render 12 bits", (out.bitsPerSample = 12, EngRenderView(id, p.get(), &req, &out)), 256},
+        {"release", EngReleaseFile(id), 0},
+    };
+    for (const auto& c : prepared) EXPECT_EQ(c.status, c.expected) << c.name;
+}
+
+TEST_F(PreviewPath, PrepareWritesTheCameraSettingsOnly) {
+    // The fixture file records no picture settings: the seven fields become 0.
+    const int32_t id = Open(FullSizeRaw("settings.qrf"));
+    auto p = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    p->saturation = 3;
+    p->edgeEnhance = -2;
+    p->monochromeFilter = 4;
+    p->exposure = 7;
+    ASSERT_EQ(EngPrepareFile(id, p.get()), 0);
+    EXPECT_EQ(p->saturation, 0);
+    EXPECT_EQ(p->edgeEnhance, 0);
+    EXPECT_EQ(p->monochromeFilter, 0);
+    EXPECT_EQ(p->exposure, 7);
+    SHOOTING_INFO* info = nullptr;
+    ASSERT_EQ(EngGetShootingInfo(id, &info), 0);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(EngReleaseFile(id), 0);
+}
+
+// Row-wise development with a cancelled loop first, then the full loop, then
+// the same file developed in one pass by a render: the working images agree
+// byte for byte, and the engine stays usable after the cancel.
+TEST_F(PreviewPath, RowWiseAndOnePassGiveTheSameWorkingImage) {
+    const int32_t id = Open(FullSizeRaw("rows.qrf"));
+    auto p = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    int32_t rows = 0;
+
+    ASSERT_EQ(EngPrepareFile(id, p.get()), 0);
+    ASSERT_EQ(EngBeginDevelop(id, &rows), 0);
+    EXPECT_EQ(rows, 2024);   // the sensor height
+    for (int32_t r = 0; r < 100; ++r) ASSERT_EQ(EngDevelopRow(id, r), 0);
+    ASSERT_EQ(EngEndDevelop(id, 0), 0);   // cancelled
+    ASSERT_EQ(EngReleaseFile(id), 0);
+
+    ASSERT_EQ(EngPrepareFile(id, p.get()), 0);
+    ASSERT_EQ(EngBeginDevelop(id, &rows), 0);
+    for (int32_t r = 0; r <= rows; ++r) ASSERT_EQ(EngDevelopRow(id, r), 0) << r;
+    ASSERT_EQ(EngEndDevelop(id, 0), 0);
+    EXPECT_EQ(EngBeginDevelop(id, &rows), 856);
+    const std::vector<uint16_t> rowWise = File(id).working;
+    ASSERT_EQ(rowWise.size(), kStride * 2000);
+
+    ASSERT_EQ(EngReleaseFile(id), 0);
+    EXPECT_FALSE(File(id).developed);
+    ASSERT_EQ(EngPrepareFile(id, p.get()), 0);
+    VIEW_REQUEST req{0, 0, 100, 100, 25, 0};
+    VIEW_OUTPUT out{8, nullptr};
+    ASSERT_EQ(EngRenderView(id, p.get(), &req, &out), 0);
+    ASSERT_NE(out.buffer, nullptr);
+    EXPECT_TRUE(File(id).developed);
+    EXPECT_TRUE(File(id).working == rowWise);
+    EXPECT_EQ(EngBeginDevelop(id, &rows), 856);
+
+    // Released and prepared again, the row-wise development runs again.
+    ASSERT_EQ(EngReleaseFile(id), 0);
+    ASSERT_EQ(EngPrepareFile(id, p.get()), 0);
+    EXPECT_EQ(EngBeginDevelop(id, &rows), 0);
+    EXPECT_EQ(EngEndDevelop(id, 0), 0);
+    EXPECT_EQ(EngReleaseFile(id), 0);
+}
+
+// The nearest-neighbour view cut: output row r from the top and column s
+// take picture row floor((g + r) f) and column floor((m + s) f), f = 100 / zoom.
+TEST_F(PreviewPath, ViewCutExamples) {
+    const PreviewFile& f = File(DevelopedFile());
+    ASSERT_EQ(f.rotation, 0);
+    const struct { VIEW_REQUEST req; int32_t step, rowOffset, colOffset; } cases[] = {
+        {{0, 0, 800, 600, 100, 0}, 1, 0, 0},      // the top-left 800 x 600, unscaled
+        {{0, 0, 752, 500, 25, 0}, 4, 0, 0},       // every fourth pixel of every fourth row
+        {{10, 6, 40, 30, 50, 0}, 2, 6, 10},       // g = 3, m = 5
+        {{2208, 1400, 800, 600, 100, 0}, 1, 1400, 2208},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint16_t> cut;
+        ASSERT_EQ(CutView(f, c.req, cut), 0);
+        const size_t stride = Rgb16RowSamples(uint32_t(c.req.width));
+        for (int32_t r = 0; r < c.req.height; ++r) {
+            // The cut is stored bottom row first as well.
+            const uint16_t* row = cut.data() + size_t(c.req.height - 1 - r) * stride;
+            for (int32_t s = 0; s < c.req.width; ++s) {
+                const uint16_t* want = Picture(f, c.colOffset + s * c.step, c.rowOffset + r * c.step);
+                ASSERT_EQ(std::memcmp(row + 3 * s, want, 6), 0) << c.req.zoom << " r " << r << " s " << s;
+            }
+        }
+    }
+    // A view running past the right edge repeats the last column.
+    std::vector<uint16_t> cut;
+    ASSERT_EQ(CutView(f, VIEW_REQUEST{3000, 0, 16, 1, 100, 0}, cut), 0);
+    EXPECT_EQ(std::memcmp(cut.data() + 3 * 15, Picture(f, 3007, 0), 6), 0);
+}
+
+TEST_F(PreviewPath, RefusedRegionKeepsThePreviousDisplayBuffer) {
+    const int32_t id = DevelopedFile();
+    auto p = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    VIEW_REQUEST ok{0, 0, 64, 48, 100, 0};
+    VIEW_OUTPUT out{8, nullptr};
+    ASSERT_EQ(EngRenderView(id, p.get(), &ok, &out), 0);
+    const std::vector<uint8_t> before(static_cast<uint8_t*>(out.buffer),
+                                      static_cast<uint8_t*>(out.buffer) + 192 * 48);
+    void* buffer = out.buffer;
+
+    const VIEW_REQUEST refused[] = {
+        {0, 1900, 800, 600, 100, 0},   // 1900 + 600 > 2000
+        {0, -1, 800, 600, 100, 0},
+        {0, 2000, 10, 10, 100, 0},     // the search for g reaches the height
+    };
+    for (VIEW_REQUEST r : refused) {
+        VIEW_OUTPUT o{8, nullptr};
+        EXPECT_EQ(EngRenderView(id, p.get(), &r, &o), 256) << r.y;
+        EXPECT_EQ(o.buffer, nullptr);
+    }
+    EXPECT_EQ(File(id).display.data(), buffer);
+    EXPECT_EQ(std::memcmp(File(id).display.data(), before.data(), before.size()), 0);
+}
+
+TEST_F(PreviewPath, PixelAverageCountsOnlyPixelsInside) {
+    const int32_t id = DevelopedFile();
+    const PreviewFile& f = File(id);
+    auto avg = [&](std::initializer_list<std::pair<int32_t, int32_t>> pixels, int c) {
+        uint32_t sum = 0;
+        for (auto [x, y] : pixels) sum += Picture(f, x, y)[c];
+        return uint16_t(sum / pixels.size());
+    };
+    const struct { int32_t point[2], half[2]; std::initializer_list<std::pair<int32_t, int32_t>> inside; } cases[] = {
+        {{0, 0}, {2, 2}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},                  // top-left corner: 4 of 9
+        {{3007, 1999}, {2, 1}, {{3006, 1999}, {3007, 1999}}},                // bottom-right: 2 of 3
+        {{500, 700}, {1, 1}, {{500, 700}}},                                  // one pixel
+        {{10, 20}, {2, 1}, {{9, 20}, {10, 20}, {11, 20}}},
+    };
+    for (const auto& c : cases) {
+        uint16_t rgb[3] = {};
+        ASSERT_EQ(EngGetPixelAverage(id, c.point, c.half, rgb), 0);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(rgb[k], avg(c.inside, k)) << c.point[0] << "," << c.point[1];
+    }
+    uint16_t rgb[3];
+    const int32_t corner[2] = {0, 0}, none[2] = {0, 3}, outside[2] = {-5, -5}, one[2] = {2, 2};
+    EXPECT_EQ(EngGetPixelAverage(id, corner, none, rgb), 256);    // half size 0 selects nothing
+    EXPECT_EQ(EngGetPixelAverage(id, outside, one, rgb), 256);    // no pixel inside
+    EXPECT_EQ(EngGetPixelAverage(id, nullptr, one, rgb), 256);
+}
+
+// The user's 90 degrees clockwise: the engine stores 270, and the new
+// picture's top-left pixel is the old bottom-left one.
+TEST_F(PreviewPath, RotationFollowsTheRequest) {
+    const int32_t id = DevelopedFile();
+    auto p = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    PreviewFile& f = File(id);
+    const struct { int32_t x, y; } probes[] = {{0, 1999}, {3007, 1999}, {0, 0}, {1234, 567}};
+    std::vector<std::vector<uint16_t>> before;
+    for (auto q : probes) before.emplace_back(Picture(f, q.x, q.y), Picture(f, q.x, q.y) + 3);
+
+    VIEW_REQUEST req{0, 0, 100, 150, 10, 90};
+    VIEW_OUTPUT out{8, nullptr};
+    ASSERT_EQ(EngRenderView(id, p.get(), &req, &out), 0);
+    EXPECT_EQ(req.rotation, 270);
+    ASSERT_EQ(f.workWidth, 2000);
+    ASSERT_EQ(f.workHeight, 3008);
+    // Clockwise: new (row i, column j) = old (row 1999 - j, column i).
+    for (size_t k = 0; k < std::size(probes); ++k) {
+        const int32_t newX = 1999 - probes[k].y, newY = probes[k].x;
+        EXPECT_EQ(std::memcmp(Picture(f, newX, newY), before[k].data(), 6), 0) << k;
+    }
+    req = VIEW_REQUEST{0, 0, 100, 100, 10, 0};
+    ASSERT_EQ(EngRenderView(id, p.get(), &req, &out), 0);
+    EXPECT_EQ(f.workWidth, 3008);
+    for (size_t k = 0; k < std::size(probes); ++k)
+        EXPECT_EQ(std::memcmp(Picture(f, probes[k].x, probes[k].y), before[k].data(), 6), 0) << k;
+}
+
+TEST_F(PreviewPath, HistogramScaleKeptAfterWhiteBalanceChange) {
+    const int32_t id = Open(FullSizeRaw("histogram.qrf"));
+    auto p = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    p->whiteBalanceMode = WB_MODE_PRESET;
+    p->whiteBalancePreset = WB_PRESET_FINE_WEATHER;
+    ASSERT_EQ(EngPrepareFile(id, p.get()), 0);
+    HISTOGRAM_INFO* h = nullptr;
+    ASSERT_EQ(EngGetHistogram(id, &h), 0);
+    EXPECT_EQ(h->scaleSet, 0);
+    VIEW_REQUEST req{0, 0, 188, 125, 6, 0};
+    VIEW_OUTPUT out{8, nullptr};
+    ASSERT_EQ(EngRenderView(id, p.get(), &req, &out), 0);
+    ASSERT_EQ(EngGetHistogram(id, &h), 0);
+    ASSERT_EQ(h->binCount, 256);
+    ASSERT_NE(h->red, nullptr);
+    EXPECT_EQ(h->scaleSet, 1);
+    const uint32_t scale = h->scale;
+    EXPECT_GT(scale, 0u);
+    EXPECT_LE(scale, 376000u / 50);
+    const std::vector<uint32_t> redBefore(h->red, h->red + 256);
+
+    p->whiteBalancePreset = WB_PRESET_INCANDESCENT;
+    p->redoSmallPreview = 1;
+    p->redoColour = 1;
+    req = VIEW_REQUEST{0, 0, 188, 125, 6, 0};
+    ASSERT_EQ(EngRenderView(id, p.get(), &req, &out), 0);
+    EXPECT_EQ(h->scale, scale);
+    EXPECT_NE(std::vector<uint32_t>(h->red, h->red + 256), redBefore);   // the change reached the tables
+    EXPECT_EQ(EngReleaseFile(id), 0);
+}
+
+// The ISO noise filter runs only for files whose GainControl is 2.
+TEST_F(PreviewPath, IsoNoiseFilterNeedsGainControl2) {
+    const struct { const char* name; std::optional<uint16_t> gain; bool filtered; } cases[] = {
+        {"iso-none.qrf", std::nullopt, false},
+        {"iso-gain2.qrf", uint16_t(2), true},
+    };
+    for (const auto& c : cases) {
+        const int32_t id = Open(FullSizeRaw(c.name, c.gain));
+        auto p = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+        p->rawNoiseOn = 0;   // the same working image for both files
+        ASSERT_EQ(EngPrepareFile(id, p.get()), 0);
+        std::vector<uint8_t> shown[2];
+        for (int on = 0; on < 2; ++on) {
+            p->isoNoiseOn = on;
+            VIEW_REQUEST req{400, 300, 200, 150, 50, 0};
+            VIEW_OUTPUT out{8, nullptr};
+            ASSERT_EQ(EngRenderView(id, p.get(), &req, &out), 0);
+            const uint8_t* b = static_cast<uint8_t*>(out.buffer);
+            shown[on].assign(b, b + 600 * 150);
+        }
+        EXPECT_EQ(shown[0] != shown[1], c.filtered) << c.name;
+        EXPECT_EQ(EngReleaseFile(id), 0);
+    }
+}
+
+// Smoothing worked by hand, scale 300: the window is 20 < |cur - e| < 210.
+TEST(PreviewHistogram, SmoothingOfOneTable) {
+    std::vector<uint32_t> t(256, 0);
+    t[10] = 100;   // a lone spike: e = 66, |100 - 66| = 34 -> (0 + 0) / 2 = 0
+    t[20] = 1000;  // after bin 19 became 500: e = 750, 250 >= 210 -> kept
+    t[29] = 60;    // steady ramp 60, 70, 80: e = 70, 0 -> kept
+    t[30] = 70;
+    t[31] = 80;
+    SmoothHistogramTable(t.data(), 300);
+    EXPECT_EQ(t[10], 0u);
+    EXPECT_EQ(t[20], 1000u);
+    EXPECT_EQ(t[30], 70u);
+    // Bin 9 (before the spike): e = (100 + 0 + 0) / 6 = 16, |0 - 16| = 16 -> kept.
+    EXPECT_EQ(t[9], 0u);
+    // Bin 11 after the spike was removed: prev 0, cur 0, next 0 -> kept.
+    EXPECT_EQ(t[11], 0u);
+    // Bin 19: e = (1000 + 0 + 0) / 6 = 166, 20 < 166 < 210 -> (0 + 1000) / 2 = 500.
+    EXPECT_EQ(t[19], 500u);
+    // Bin 21: prev 1000, cur 0, next 0: e = 166 -> (1000 + 0) / 2 = 500.
+    EXPECT_EQ(t[21], 500u);
+}
+
+TEST(PreviewHistogram, CountsLuminanceAndScale) {
+    // 4 x 1 pixels: luminance (306 R + 601 G + 117 B) / 1024.
+    const uint8_t rgb[12] = {255, 255, 255, 0, 0, 0, 100, 0, 0, 0, 100, 0};
+    PreviewHistogram h;
+    h.tables.assign(1024, 0);
+    h.info.luminance = h.tables.data();
+    h.info.red = h.tables.data() + 256;
+    h.info.green = h.tables.data() + 512;
+    h.info.blue = h.tables.data() + 768;
+    FillHistogram(rgb, 4, 1, 12, h);
+    EXPECT_EQ(h.info.luminance[255], 1u);
+    EXPECT_EQ(h.info.luminance[0], 1u);
+    EXPECT_EQ(h.info.luminance[29], 1u);   // 30600 / 1024
+    EXPECT_EQ(h.info.luminance[58], 1u);   // 60100 / 1024
+    EXPECT_EQ(h.info.red[0], 2u);
+    EXPECT_EQ(h.info.red[100], 1u);
+    // Highest count 2, pixels / 50 = 0: the scale is 0 and stays once set.
+    EXPECT_EQ(h.info.scaleSet, 1);
+    EXPECT_EQ(h.info.scale, 0u);
+    h.info.scale = 9;
+    FillHistogram(rgb, 4, 1, 12, h);
+    EXPECT_EQ(h.info.scale, 9u);
+}
