@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "pipeline/raw_develop.h"
@@ -224,6 +225,35 @@ TEST(RawDevelop, CameraCurvesAreApplied) {
     setup.camera = nullptr;
     ASSERT_EQ(RawDevelopImage(setup, img.px.data(), img.pitch, nullptr), kRawDevelopOk);
     EXPECT_EQ(PixelAt(img, 6, 8), (Rgb{1992, 1992, 1992}));
+}
+
+TEST(RawDevelop, ClippedHighlightsComeOutNeutral) {
+    // Camera gains 2, 1, 1, 1.5 (highlight mode 2) on a sensor clipped at 4095
+    // everywhere: prepared field R 8190, G 4095, B int(6142.5 + 0.5) = 6143.
+    // Treatment: e = 0 < 6143 -> B = (6143 x 341) >> 8 = 8182; plane
+    // h = ((4193280 - 256 x 8182 - 256 x 8190) x 128) >> 16 = 4;
+    // G = 4 + ((4091 x 512) >> 8) = 8186. (8190, 8186, 8182) -> Y = 2087618
+    // >> 8 = 8154, Cr = 588 >> 8 = 2, Cb = -680 >> 8 = -3; Y > 6000 takes all
+    // colour (d < 0), Y = 4000 + int(4154 / 8) = 4519 -> (4519, 4519, 4519).
+    auto camera = std::make_unique<CAMERA_DATA>();
+    const double gains[4] = {2.0, 1.0, 1.0, 1.5};
+    for (int c = 0; c < 4; ++c) {
+        camera->gains[c] = gains[c];
+        for (int i = 0; i < 4096; ++i) camera->curves[c][i] = uint16_t(i);
+    }
+    const uint32_t w = 16, h = 12;
+    const std::vector<uint16_t> sensor(w * h, 4095);
+    auto setup = MakeSetup(sensor, w, h, 0, 0, h - 6);
+    setup.camera = camera.get();
+    Image img(w, h - 6);
+    GRAY_STATS stats;
+    ASSERT_EQ(RawDevelopImage(setup, img.px.data(), img.pitch, &stats), kRawDevelopOk);
+    for (uint32_t row = 0; row < h - 6; ++row)
+        for (uint32_t col = 3; col <= 12; ++col)
+            EXPECT_EQ(PixelAt(img, row, col), (Rgb{4519, 4519, 4519})) << row << "," << col;
+    // 6 rows x 10 columns of class 1, 4519 >> 4 = 282 each.
+    EXPECT_EQ(stats.count[1], 60u);
+    EXPECT_EQ(stats.sumGreen[1], 60u * 282);
 }
 
 TEST(RawDevelop, TopRowsSeeTheReflectedRows) {
