@@ -1,5 +1,6 @@
 #include "engine/qrf_reader.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -607,12 +608,22 @@ int ReadSensorImpl(RawSource& src, const RAW_INFO& info, uint16_t* dst, size_t d
     if (l % 10 != 0 || l * h > dstSamples) return kRawBadArgument;
     std::memset(dst, 0, dstSamples * sizeof(uint16_t));
     const size_t rowBytes = static_cast<size_t>(l / 10 * 16);
-    std::vector<uint8_t> row(rowBytes);
+    if (rowBytes == 0 || h == 0) return kRawOk;
+    // Bands of rows per read keep the number of reads small (about 64 for a
+    // full sensor) without holding the whole packed image.
+    const uint64_t bandRows = std::max<uint64_t>(1, (uint64_t(1) << 18) / rowBytes);
+    std::vector<uint8_t> band(static_cast<size_t>(std::min(bandRows, h)) * rowBytes);
     uint64_t at = info.sensorOffset;
-    for (uint64_t y = 0; y < h; ++y, at += rowBytes) {
-        if (!src.readAt(at, row.data(), rowBytes)) return kRawReadFailed;
-        uint16_t* out = dst + y * l;
-        for (size_t g = 0; g < rowBytes / 16; ++g) UnpackGroup12(row.data() + 16 * g, out + 10 * g);
+    for (uint64_t y0 = 0; y0 < h; y0 += bandRows) {
+        const uint64_t rows = std::min(bandRows, h - y0);
+        const size_t bytes = static_cast<size_t>(rows) * rowBytes;
+        if (!src.readAt(at, band.data(), bytes)) return kRawReadFailed;
+        at += bytes;
+        for (uint64_t r = 0; r < rows; ++r) {
+            const uint8_t* in = band.data() + r * rowBytes;
+            uint16_t* out = dst + (y0 + r) * l;
+            for (size_t g = 0; g < rowBytes / 16; ++g) UnpackGroup12(in + 16 * g, out + 10 * g);
+        }
     }
     return kRawOk;
 }

@@ -176,6 +176,27 @@ INSTANTIATE_TEST_SUITE_P(Layouts, QrfReadBack,
                                            Layout{ByteOrder::Big, 1, 0x01000201u},
                                            Layout{ByteOrder::Little, 1, 0x01000201u}));
 
+TEST(QrfReader, WideSensorReadBack) {
+    // A full-width sensor of 200 rows: many rows per read, the last read short.
+    QrfFile f = qrfgen::DefaultQrf(3034, 200);
+    f.samples.resize(size_t(3040) * 200);
+    for (uint32_t y = 0; y < 200; ++y)
+        for (uint32_t x = 0; x < 3040; ++x) f.samples[size_t(y) * 3040 + x] = PatternSample(x, y);
+    const std::string path = WriteQrfFixture("wide.qrf", f);
+    QrfReader reader;
+    RawInfoHolder h;
+    ASSERT_EQ(reader.readInfo(path.c_str(), &h.info), 0);
+    std::vector<uint16_t> sensor(QrfReader::sensorSampleCount(h.info));
+    ASSERT_EQ(sensor.size(), size_t(3040) * 200);
+    ASSERT_EQ(reader.readSensorData(h.info, sensor.data(), sensor.size()), 0);
+    size_t mismatches = 0;
+    for (uint32_t y = 0; y < 200; ++y)
+        for (uint32_t x = 0; x < 3040; ++x) mismatches += sensor[size_t(y) * 3040 + x] != PatternSample(x, y);
+    EXPECT_EQ(mismatches, 0u);
+    // A destination smaller than L x H is refused.
+    EXPECT_EQ(reader.readSensorData(h.info, sensor.data(), sensor.size() - 1), 256);
+}
+
 TEST(QrfReader, OptionalTagsAbsent) {
     QrfFile f = SmallQrf();
     qrfgen::SetGainControl(f, std::nullopt);
