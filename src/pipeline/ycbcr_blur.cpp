@@ -1,5 +1,7 @@
 #include "pipeline/ycbcr_blur.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace lumidesk {
@@ -25,27 +27,52 @@ void CYCbCrBlur::Blur(const uint8_t* const* rows, uint8_t* out) {
     if (div <= 0) return;
     // A divisor set below the weight sum could overshoot the sample range.
     const Acc maxv = static_cast<Acc>(sizeof(T) == 1 ? 255 : 65535);
+    Acc* acc = reinterpret_cast<Acc*>(acc_.data());
     for (int c = 0; c < 3; ++c) {
         if (!Channel(c)) continue;
-        for (int x = 0; x < w; ++x) {
-            Acc sum = 0;
-            for (int i = 0; i < wh; ++i) {
-                const T* r = reinterpret_cast<const T*>(rows[i]) + 3 * x + c;
-                const uint8_t* t = table + i * ww;
-                for (int j = 0; j < ww; ++j) sum += static_cast<Acc>(t[j]) * r[3 * j];
+        // Weight by weight over the whole row: the inner loop runs along
+        // the row, and zero weights cost nothing.
+        std::fill_n(acc, w, Acc{0});
+        for (int i = 0; i < wh; ++i) {
+            const T* r = reinterpret_cast<const T*>(rows[i]) + c;
+            for (int j = 0; j < ww; ++j) {
+                const Acc t = table[i * ww + j];
+                if (t == 0) continue;
+                const T* src = r + 3 * j;
+                for (int x = 0; x < w; ++x) acc[x] += t * static_cast<Acc>(src[3 * x]);
             }
-            const Acc m = sum / static_cast<Acc>(div);
+        }
+        const Acc d = static_cast<Acc>(div);
+        for (int x = 0; x < w; ++x) {
+            const Acc m = acc[x] / d;
             o[3 * x + c] = static_cast<T>(m > maxv ? maxv : m);
         }
     }
 }
 
+int64_t CYCbCrBlur::WeightSum() const {
+    int64_t sum = 0;
+    for (uint8_t t : Table()) sum += t;
+    return sum;
+}
+
 void CYCbCrBlur::FilterRow(const uint8_t* const* rows, uint8_t* out) {
-    // 8-bit: at most 441 x 255 x 255 fits 32 bits; 16-bit needs 64.
-    if (InPixelSize() == 6)
+    // The weighted sums stay below 255 x 441 x 65535 < 2^63; they fit 32
+    // bits whenever weight sum x sample maximum does (the default 7 x 7
+    // table: 1240 x 65535), and then both widths give the same sums.
+    const size_t need = static_cast<size_t>(Width()) * sizeof(int64_t);
+    if (acc_.size() < need) acc_.resize(need);
+    const int64_t maxv = InPixelSize() == 6 ? 65535 : 255;
+    if (WeightSum() * maxv <= INT32_MAX) {
+        if (InPixelSize() == 6)
+            Blur<uint16_t, int32_t>(rows, out);
+        else
+            Blur<uint8_t, int32_t>(rows, out);
+    } else if (InPixelSize() == 6) {
         Blur<uint16_t, int64_t>(rows, out);
-    else
-        Blur<uint8_t, int32_t>(rows, out);
+    } else {
+        Blur<uint8_t, int64_t>(rows, out);
+    }
 }
 
 }  // namespace lumidesk

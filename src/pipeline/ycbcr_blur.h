@@ -8,6 +8,8 @@
 // the third channel (Cr) enabled.
 #pragma once
 
+#include <vector>
+
 #include "pipeline/image_filter.h"
 
 namespace lumidesk {
@@ -25,6 +27,9 @@ protected:
 private:
     template <typename T, typename Acc>
     void Blur(const uint8_t* const* rows, uint8_t* out);
+    int64_t WeightSum() const;
+
+    std::vector<uint8_t> acc_;  // one row of sums (int32 or int64 each)
 };
 
 }  // namespace lumidesk
