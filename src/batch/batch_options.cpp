@@ -1,0 +1,341 @@
+#include "batch/batch_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace lumidesk {
+
+namespace {
+
+// A whole decimal number with optional sign, nothing else.
+bool ParseInt(const std::string& text, int64_t* out) {
+    if (text.empty()) return false;
+    size_t i = (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (i == text.size()) return false;
+    for (size_t k = i; k < text.size(); ++k)
+        if (text[k] < '0' || text[k] > '9') return false;
+    if (text.size() - i > 12) return false;
+    errno = 0;
+    *out = std::strtoll(text.c_str(), nullptr, 10);
+    return errno == 0;
+}
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t at = text.find(sep, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
+    }
+}
+
+struct Parser {
+    BatchOptions& o;
+    std::string& error;
+
+    bool Fail(const std::string& option, const std::string& value, const std::string& accepted) {
+        error = "invalid value '" + value + "' for " + option + ": expected " + accepted;
+        return false;
+    }
+
+    bool Range(const std::string& option, const std::string& value, int64_t lo, int64_t hi,
+               BatchOptions::Set* set) {
+        int64_t v = 0;
+        if (!ParseInt(value, &v) || v < lo || v > hi)
+            return Fail(option, value, "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+        set->given = true;
+        set->value = static_cast<int32_t>(v);
+        return true;
+    }
+
+    // One of a list of words; the index of the word in `words` maps through `codes`.
+    bool Word(const std::string& option, const std::string& value, const std::vector<std::string>& words,
+              const std::vector<int32_t>& codes, int32_t* out) {
+        for (size_t i = 0; i < words.size(); ++i)
+            if (value == words[i]) {
+                *out = codes[i];
+                return true;
+            }
+        std::string list;
+        for (size_t i = 0; i < words.size(); ++i) list += (i ? "|" : "") + words[i];
+        return Fail(option, value, list);
+    }
+
+    bool WhiteBalance(const std::string& v) {
+        const std::string accepted = "as-shot, auto, preset:0..16, custom:2000..10000,-10..10 or gray:R,G,B (1..65535)";
+        if (v == "as-shot" || v == "auto") {
+            o.wbMode = {true, WB_MODE_PRESET};
+            o.wbPreset = {true, v == "auto" ? WB_PRESET_AUTO : WB_PRESET_AS_SHOT};
+            return true;
+        }
+        const size_t colon = v.find(':');
+        if (colon == std::string::npos) return Fail("--wb", v, accepted);
+        const std::string kind = v.substr(0, colon);
+        const std::vector<std::string> args = Split(v.substr(colon + 1), ',');
+        int64_t n[3] = {0, 0, 0};
+        for (size_t i = 0; i < args.size() && i < 3; ++i)
+            if (!ParseInt(args[i], &n[i])) return Fail("--wb", v, accepted);
+        if (kind == "preset" && args.size() == 1 && n[0] >= 0 && n[0] <= 16) {
+            o.wbMode = {true, WB_MODE_PRESET};
+            o.wbPreset = {true, static_cast<int32_t>(n[0])};
+            return true;
+        }
+        if (kind == "custom" && args.size() == 2 && n[0] >= WB_TEMPERATURE_MIN && n[0] <= WB_TEMPERATURE_MAX &&
+            n[1] >= WB_TINT_MIN && n[1] <= WB_TINT_MAX) {
+            o.wbMode = {true, WB_MODE_CUSTOM};
+            o.temperature = {true, static_cast<int32_t>(n[0])};
+            o.tint = {true, static_cast<int32_t>(n[1])};
+            return true;
+        }
+        if (kind == "gray" && args.size() == 3) {
+            for (int i = 0; i < 3; ++i)
+                if (n[i] < 1 || n[i] > 65535) return Fail("--wb", v, accepted);
+            o.wbMode = {true, WB_MODE_GRAY_POINT};
+            o.grayGiven = true;
+            for (int i = 0; i < 3; ++i) o.gray[i] = static_cast<uint16_t>(n[i]);
+            return true;
+        }
+        return Fail("--wb", v, accepted);
+    }
+
+    bool Curve(const std::string& v) {
+        const std::string accepted = "master|red|green|blue:X0,Y0,X1,Y1,... (2 to 10 points, 0..255, X increasing)";
+        const size_t colon = v.find(':');
+        if (colon == std::string::npos) return Fail("--curve", v, accepted);
+        int32_t which = 0;
+        const std::string name = v.substr(0, colon);
+        if (name == "master") which = 0;
+        else if (name == "red") which = 1;
+        else if (name == "green") which = 2;
+        else if (name == "blue") which = 3;
+        else return Fail("--curve", v, accepted);
+        const std::vector<std::string> args = Split(v.substr(colon + 1), ',');
+        if (args.size() % 2 != 0 || args.size() < 4 || args.size() > 20) return Fail("--curve", v, accepted);
+        std::vector<std::pair<uint8_t, uint8_t>> points;
+        for (size_t i = 0; i < args.size(); i += 2) {
+            int64_t x = 0, y = 0;
+            if (!ParseInt(args[i], &x) || !ParseInt(args[i + 1], &y) || x < 0 || x > 255 || y < 0 || y > 255)
+                return Fail("--curve", v, accepted);
+            if (!points.empty() && x <= points.back().first) return Fail("--curve", v, accepted);
+            points.emplace_back(static_cast<uint8_t>(x), static_cast<uint8_t>(y));
+        }
+        o.curves[which] = std::move(points);
+        return true;
+    }
+
+    bool Size(const std::string& v) {
+        static const int32_t sizes[5][2] = {{4512, 3000}, {3008, 2000}, {2240, 1488}, {1504, 1000}, {640, 432}};
+        const size_t x = v.find('x');
+        int64_t w = 0, h = 0;
+        if (x != std::string::npos && ParseInt(v.substr(0, x), &w) && ParseInt(v.substr(x + 1), &h))
+            for (const auto& s : sizes)
+                if (s[0] == w && s[1] == h) {
+                    o.outputWidth = s[0];
+                    o.outputHeight = s[1];
+                    return true;
+                }
+        return Fail("--size", v, "4512x3000, 3008x2000, 2240x1488, 1504x1000 or 640x432");
+    }
+
+    bool Option(const std::string& name, const std::string& v) {
+        if (name == "-o") {
+            o.outputDir = v;
+            return true;
+        }
+        if (name == "--dump-stages") {
+            o.dumpDir = v;
+            return true;
+        }
+        if (name == "--setting") {
+            o.settingDir = v;
+            return true;
+        }
+        if (name == "--format") {
+            int32_t code = 0;
+            if (!Word(name, v, {"jpeg", "tiff", "tiff16"}, {0, 1, 2}, &code)) return false;
+            o.fileFormat = code == 0 ? 1 : 2;
+            o.bitsPerSample = code == 2 ? 16 : 8;
+            return true;
+        }
+        BatchOptions::Set s;
+        if (name == "--save-level") {
+            if (!Range(name, v, 5, 10, &s)) return false;
+            o.saveLevel = s.value;
+            return true;
+        }
+        if (name == "--resolution") {
+            if (!Range(name, v, 72, 600, &s)) return false;
+            o.resolution = s.value;
+            return true;
+        }
+        if (name == "--rotate") {
+            return Word(name, v, {"0", "90", "180", "270"}, {0, 90, 180, 270}, &o.rotationClockwise);
+        }
+        if (name == "--size") return Size(v);
+        if (name == "--colour-space")
+            return Word(name, v, {"srgb", "adobe-rgb"}, {COLOUR_SPACE_SRGB, COLOUR_SPACE_ADOBE_RGB}, &o.colourSpace);
+        if (name == "--wb") return WhiteBalance(v);
+        if (name == "--exposure") return Range(name, v, EXPOSURE_MIN, EXPOSURE_MAX, &o.exposure);
+        if (name == "--film") {
+            o.filmType.given = true;
+            return Word(name, v, {"as-shot", "color", "vivid", "bw", "sepia", "monotone"},
+                        {FILM_AS_SHOT, FILM_COLOR, FILM_VIVID, FILM_BLACK_WHITE, FILM_SEPIA, FILM_MONOTONE},
+                        &o.filmType.value);
+        }
+        if (name == "--saturation") return Range(name, v, FILM_ADJUST_MIN, FILM_ADJUST_MAX, &o.saturation);
+        if (name == "--edge") return Range(name, v, FILM_ADJUST_MIN, FILM_ADJUST_MAX, &o.edge);
+        if (name == "--film-tint") return Range(name, v, FILM_ADJUST_MIN, FILM_ADJUST_MAX, &o.filmTint);
+        if (name == "--contrast") return Range(name, v, FILM_ADJUST_MIN, FILM_ADJUST_MAX, &o.contrast);
+        if (name == "--noise") return Range(name, v, NOISE_REDUCTION_MIN, NOISE_REDUCTION_MAX, &o.noise);
+        if (name == "--filter") {
+            o.filter.given = true;
+            return Word(name, v, {"standard", "green", "yellow", "orange", "red"}, {0, 1, 2, 3, 4}, &o.filter.value);
+        }
+        if (name == "--lens") {
+            o.lens.given = true;
+            return Word(name, v, {"none", "12", "15", "21", "25", "28", "35", "50", "75", "90"},
+                        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, &o.lens.value);
+        }
+        if (name == "--intensity")
+            return Range(name, v, VIGNETTING_INTENSITY_MIN, VIGNETTING_INTENSITY_MAX, &o.intensity);
+        if (name == "--highlight") return Range(name, v, LEVELS_MIN, LEVELS_MAX, &o.highlight);
+        if (name == "--shadow") return Range(name, v, LEVELS_MIN, LEVELS_MAX, &o.shadow);
+        if (name == "--curve") return Curve(v);
+        error = "unknown option " + name;
+        return false;
+    }
+};
+
+}  // namespace
+
+bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* out, std::string* error) {
+    BatchOptions o;
+    std::string message;
+    Parser p{o, message};
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+            continue;
+        }
+        if (arg == "--icc") {
+            o.embedProfile = true;
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-') {
+            std::string name = arg, value;
+            const size_t eq = arg.find('=');
+            if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+                name = arg.substr(0, eq);
+                value = arg.substr(eq + 1);
+            } else {
+                if (i + 1 >= argc) {
+                    *error = "option " + arg + " needs a value";
+                    return false;
+                }
+                value = argv[++i];
+            }
+            if (!p.Option(name, value)) {
+                *error = message;
+                return false;
+            }
+            continue;
+        }
+        o.inputs.push_back(arg);
+    }
+    if (!o.help) {
+        if (o.inputs.empty()) {
+            *error = "no raw file given";
+            return false;
+        }
+        if (o.outputDir.empty() && o.dumpDir.empty()) {
+            *error = "no output folder given (-o DIR, or --dump-stages DIR for the stage images only)";
+            return false;
+        }
+    }
+    *out = std::move(o);
+    return true;
+}
+
+void ApplyBatchOptions(const BatchOptions& o, ENHANCE_PARAM* p) {
+    auto set = [](const BatchOptions::Set& s, int32_t* field) {
+        if (s.given) *field = s.value;
+    };
+    set(o.wbMode, &p->whiteBalanceMode);
+    set(o.wbPreset, &p->whiteBalancePreset);
+    set(o.temperature, &p->colourTemperature);
+    set(o.tint, &p->tint);
+    if (o.grayGiven) {
+        p->grayRed = o.gray[0];
+        p->grayGreen = o.gray[1];
+        p->grayBlue = o.gray[2];
+    }
+    set(o.exposure, &p->exposure);
+    set(o.filmType, &p->filmType);
+    set(o.saturation, &p->saturation);
+    set(o.edge, &p->edgeEnhance);
+    set(o.filmTint, &p->filmTint);
+    set(o.contrast, &p->contrast);
+    set(o.noise, &p->noiseReduction);
+    set(o.filter, &p->monochromeFilter);
+    set(o.lens, &p->vignettingLens);
+    set(o.intensity, &p->vignettingIntensity);
+    set(o.highlight, &p->levelsHighlight);
+    set(o.shadow, &p->levelsShadow);
+    TONE_CURVE* curves[4] = {&p->masterCurve, &p->redCurve, &p->greenCurve, &p->blueCurve};
+    for (int c = 0; c < 4; ++c) {
+        if (o.curves[c].empty()) continue;
+        std::memset(curves[c], 0, sizeof *curves[c]);
+        curves[c]->count = static_cast<int32_t>(o.curves[c].size());
+        for (size_t i = 0; i < o.curves[c].size(); ++i) {
+            curves[c]->points[i][0] = o.curves[c][i].first;
+            curves[c]->points[i][1] = o.curves[c][i].second;
+        }
+    }
+    p->outputColourSpace = o.colourSpace;
+}
+
+int32_t ItemRotationFromClockwise(int32_t clockwise) { return (360 - clockwise % 360) % 360; }
+
+std::string BatchUsage() {
+    return R"(Usage: lumidesk-batch [options] FILE.qrf...
+
+Develops raw files with the batch steps, one output file per input, named
+after the input with the extension .jpg or .tif (a free name is chosen when
+the file exists).
+
+Output:
+  -o DIR                 output folder
+  --format jpeg|tiff|tiff16
+                         Exif JPEG (default), Exif TIFF 8-bit, TIFF 16-bit
+  --save-level 5..10     JPEG quality level (quality = level x 10; default 10)
+  --resolution DPI       72..600 (default 600)
+  --icc                  embed the output colour space's ICC profile
+  --size WxH             4512x3000, 3008x2000 (default), 2240x1488, 1504x1000, 640x432
+  --rotate 0|90|180|270  clockwise
+  --colour-space srgb|adobe-rgb
+  --dump-stages DIR      write DIR/STEM-raw.ppm, STEM-colour.ppm and STEM-finish.ppm
+                         (16-bit binary PPM) after the raw, colour and finishing steps
+  --setting DIR          the Setting folder (default: Setting beside the program)
+
+Development:
+  --wb as-shot|auto|preset:CODE|custom:TEMP,TINT|gray:R,G,B
+                         preset codes 0..16 as in the parameter record; TEMP
+                         2000..10000 K, TINT -10..10; R,G,B 1..65535
+  --exposure TENTHS      -20..20 (tenths of an EV)
+  --film as-shot|color|vivid|bw|sepia|monotone
+  --saturation N, --edge N, --film-tint N, --contrast N    -5..5
+  --noise N              0..5
+  --filter standard|green|yellow|orange|red
+  --lens none|12|15|21|25|28|35|50|75|90
+  --intensity N          vignetting intensity -20..20
+  --highlight N, --shadow N                                -25..25
+  --curve master|red|green|blue:X0,Y0,X1,Y1,...            2..10 points, 0..255
+  -h, --help             this text
+)";
+}
+
+}  // namespace lumidesk
