@@ -1,7 +1,34 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, generates sample raw files and runs the main job on them.
+# Installs what is missing, builds, generates sample raw files and develops
+# them with the headless batch program into out/ as Exif JPEG files.
+#   bash scripts/run-sample.sh [extra lumidesk-batch options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
-echo "The main job is not built yet."
+bash scripts/make-samples.sh build
+
+# The Setting folder beside the program; when it lacks the camera parameter
+# file or the tool-parameter file, the generator's sample files (whose gains
+# match the generated raw files) are used from samples/Setting.
+setting=build/Setting
+if [ ! -f "$setting/ORVEL_T-Q9.dat" ] || [ ! -f "$setting/ExtParameters.bin" ]; then
+  setting=samples/Setting
+  mkdir -p "$setting"
+  [ -f "$setting/ORVEL_T-Q9.dat" ] || build/qrfgen camera-file "$setting/ORVEL_T-Q9.dat"
+  [ -f "$setting/ExtParameters.bin" ] || build/qrfgen ext-params "$setting/ExtParameters.bin"
+fi
+
+mkdir -p out
+shopt -s nullglob
+raws=(samples/*.qrf)
+if [ ${#raws[@]} -eq 0 ]; then
+  echo "run-sample: no sample raw files in samples/" >&2
+  exit 1
+fi
+echo "Developing ${#raws[@]} raw files into out/ (Setting: $setting):"
+status=0
+build/lumidesk-batch --setting "$setting" --format jpeg -o out "$@" "${raws[@]}" || status=$?
+echo "Written:"
+ls -l out/*.jpg 2>/dev/null || echo "  nothing"
+exit "$status"
