@@ -30,21 +30,15 @@ constexpr size_t kStorageBytes = kRawRingBytes + kColourRingBytes + kLowPassByte
 constexpr int kEvenChannel[4] = {0, 2, 1, 3};
 constexpr int kOddChannel[4] = {1, 3, 0, 2};
 
-// Integer part of a long double, stored as 16 bits. Values outside the
-// 32-bit range (an impossible black level such as black >= white) saturate
-// instead of being undefined.
+// Integer part of a long double, stored as 16 bits. A value beyond the
+// 32-bit range (only an impossible black level such as black >= white gives
+// one: an infinite scale) saturates to the 16-bit range instead of being
+// undefined; not a number (0 x infinity) gives 0.
 int16_t StoreCurveEntry(long double v) {
-    int32_t i;
-    if (!(v == v)) {
-        i = 0;
-    } else if (v >= 2147483647.0L) {
-        i = INT32_MAX;
-    } else if (v <= -2147483648.0L) {
-        i = INT32_MIN;
-    } else {
-        i = static_cast<int32_t>(v);
-    }
-    return static_cast<int16_t>(i);
+    if (!(v == v)) return 0;
+    if (v >= 2147483647.0L) return INT16_MAX;
+    if (v <= -2147483648.0L) return INT16_MIN;
+    return static_cast<int16_t>(static_cast<int32_t>(v));
 }
 
 // round(): integer part of value + 0.5.

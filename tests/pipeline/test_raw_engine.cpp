@@ -51,6 +51,10 @@ const CurveCase kCurveCases[] = {
     {2.0, 0, 4095, 8190},
     {1.5, 0, 1, 2},          // 1.5 + 0.5 = 2.0
     {1.5, 0, 3, 5},          // 4.5 + 0.5 = 5.0
+    // Black at the white level: the scale 4095 / 0 is infinite; entry 0 is
+    // 0 x infinity (not a number) -> 0, later entries saturate at 32767.
+    {1.0, 4095, 0, 0},
+    {1.0, 4095, 5, 32767},
 };
 
 TEST(RawEngine, PreparedCurves) {
