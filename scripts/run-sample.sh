@@ -20,6 +20,7 @@ if [ ! -f "$setting/ORVEL_T-Q9.dat" ] || [ ! -f "$setting/ExtParameters.bin" ]; 
 fi
 
 mkdir -p out
+rm -f out/*.jpg
 shopt -s nullglob
 raws=(samples/*.qrf)
 if [ ${#raws[@]} -eq 0 ]; then

@@ -1,0 +1,129 @@
+// The development runs end to end on a generated full-size raw file:
+// (a) opening a file in the preview (prepare, every development row, end),
+// (b) one render of a 1000 x 700 view at the fitting zoom after a parameter
+//     change, (c) the seven batch steps for a 3008 x 2000 16-bit TIFF and a
+//     4512 x 3000 Exif JPEG (quality 100).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "engine/engine_api.h"
+#include "engine/enhance_param.h"
+#include "qrfgen/qrf_writer.h"
+#include "qrfgen/scenes.h"
+
+namespace {
+
+using namespace lumidesk;
+
+const std::string& RawPath() {
+    static const std::string path = [] {
+        const std::string p = "/tmp/bench_preview_" + std::to_string(getpid()) + ".qrf";
+        auto scene = qrfgen::MakeColourPatches();
+        qrfgen::CameraModel camera;
+        camera.noiseSeed = 7;
+        qrfgen::WriteQrf(p, qrfgen::MakeCameraQrf(*scene, camera));
+        std::atexit([] { std::remove(RawPath().c_str()); });
+        return p;
+    }();
+    return path;
+}
+
+std::unique_ptr<ENHANCE_PARAM> Record() {
+    auto p = std::make_unique<ENHANCE_PARAM>();
+    SetEnhanceParamDefaults(p.get());
+    p->outputColourSpace = COLOUR_SPACE_ADOBE_RGB;
+    p->redoSmallPreview = 1;
+    p->redoColour = 1;
+    return p;
+}
+
+void BM_OpenInPreview(benchmark::State& state) {
+    EngCreatePreviewEngine();
+    int32_t id = 0;
+    EngOpenFile(RawPath().c_str(), &id);
+    auto p = Record();
+    for (auto _ : state) {
+        int32_t rows = 0;
+        if (EngPrepareFile(id, p.get()) || EngBeginDevelop(id, &rows)) state.SkipWithError("prepare");
+        for (int32_t r = 0; r <= rows; ++r) EngDevelopRow(id, r);
+        if (EngEndDevelop(id, 0)) state.SkipWithError("end");
+        state.PauseTiming();
+        EngReleaseFile(id);
+        state.ResumeTiming();
+    }
+    EngDestroyPreviewEngine();
+}
+BENCHMARK(BM_OpenInPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_RenderAfterChange(benchmark::State& state) {
+    EngCreatePreviewEngine();
+    int32_t id = 0;
+    EngOpenFile(RawPath().c_str(), &id);
+    auto p = Record();
+    EngPrepareFile(id, p.get());
+    VIEW_REQUEST req{0, 0, 1000, 700, 33, 0};
+    VIEW_OUTPUT out{8, nullptr};
+    if (EngRenderView(id, p.get(), &req, &out)) state.SkipWithError("first render");
+    int k = 0;
+    for (auto _ : state) {
+        // An exposure change: colour and small preview are redone.
+        p->exposure = (++k % 2) ? 3 : -3;
+        p->redoSmallPreview = 1;
+        p->redoColour = 1;
+        req = VIEW_REQUEST{0, 0, 1000, 700, 33, 0};
+        if (EngRenderView(id, p.get(), &req, &out)) state.SkipWithError("render");
+    }
+    EngDestroyPreviewEngine();
+}
+BENCHMARK(BM_RenderAfterChange)->Unit(benchmark::kMillisecond);
+
+int WriteHere(uint64_t, const char** path, void* context) {
+    *path = static_cast<const std::string*>(context)->c_str();
+    return 0;
+}
+
+void RunBatch(benchmark::State& state, int32_t w, int32_t h, int32_t bits, int32_t format) {
+    auto job = std::make_unique<BATCH_JOB>();
+    std::memset(job.get(), 0, sizeof *job);
+    std::strcpy(job->path, RawPath().c_str());
+    auto p = Record();
+    p->outputColourSpace = COLOUR_SPACE_SRGB;
+    std::memcpy(job->param, p.get(), ENHANCE_PARAM_ENGINE_SIZE);
+    job->outputWidth = w;
+    job->outputHeight = h;
+    job->bitsPerSample = bits;
+    job->fileFormat = format;
+    job->jpegQuality = 100;
+    job->resolution = 300;
+    std::strcpy(job->software, "ORVEL Lumidesk 1.21");
+    const std::string out = "/tmp/bench_preview_out_" + std::to_string(getpid()) + (format == 1 ? ".jpg" : ".tif");
+    for (auto _ : state) {
+        char date[20];
+        int rc = EngCreateBatch(job.get());
+        if (!rc) rc = EngBatchDevelopRaw();
+        if (!rc) rc = EngBatchApplyColour();
+        if (!rc) rc = EngBatchApplyFinish();
+        if (!rc) rc = EngBatchGetShootingDate(date);
+        if (!rc) rc = EngBatchWriteOutput(0, WriteHere, const_cast<std::string*>(&out));
+        EngDestroyBatch();
+        if (rc) state.SkipWithError("batch step failed");
+        state.PauseTiming();
+        std::remove(out.c_str());
+        state.ResumeTiming();
+    }
+}
+
+void BM_Batch3008x2000Tiff16(benchmark::State& state) { RunBatch(state, 3008, 2000, 16, 2); }
+BENCHMARK(BM_Batch3008x2000Tiff16)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_Batch4512x3000Jpeg(benchmark::State& state) { RunBatch(state, 4512, 3000, 8, 1); }
+BENCHMARK(BM_Batch4512x3000Jpeg)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
