@@ -78,9 +78,17 @@ int Build(const ExifSegmentInputs& in, std::vector<uint8_t>* out) {
     const uint32_t makerOffset = exifOffset + uint32_t(kExifDirBlockSize);
 
     // Maker note first: its size decides every later offset.
+    // No value of a copied entry can exceed the segment's 64 KiB; a larger
+    // count is refused before anything is allocated for it.
+    constexpr uint32_t kMaxValue = 0xFFFF;
     IfdBuilder mn(false);
     for (uint32_t i = 0; i < raw.makerList.count; ++i) {
         const RAW_ENTRY& e = raw.makerList.entries[i];
+        static const uint16_t kCopied[] = {0x0201, 0x0203, 0x0206, 0x0209, 0x020A, 0x020B,
+                                           0x020C, 0x020D, 0x0480, 0x0D00, 0x0E80};
+        if (std::find(std::begin(kCopied), std::end(kCopied), e.tag) != std::end(kCopied) &&
+            TiffValueSize(e.type, e.count) > kMaxValue)
+            return kExifBuildOverflow;
         switch (e.tag) {
             case 0x0201: case 0x0203: case 0x0206:
             case 0x0209: case 0x020A: case 0x020D: case 0x0480: case 0x0E80:
@@ -133,6 +141,7 @@ int Build(const ExifSegmentInputs& in, std::vector<uint8_t>* out) {
         if (std::any_of(std::begin(gen), std::end(gen), [&](const Generated& g) { return g.tag == e.tag; }))
             continue;  // generated instead
         if (!CopiedExifTag(e.tag)) continue;
+        if (e.tag != 0x927C && TiffValueSize(e.type, e.count) > kMaxValue) return kExifBuildOverflow;
         switch (e.tag) {
             case 0x9000: {
                 char v[5];

@@ -49,7 +49,8 @@ uint32_t TiffValueSize(uint16_t type, uint32_t count) {
 }
 
 bool RawEntryMissingCopy(const RAW_ENTRY& e) {
-    return TiffValueSize(e.type, e.count) > 4 && e.data == nullptr;
+    const uint32_t size = TiffValueSize(e.type, e.count);
+    return size > 4 && (e.data == nullptr || e.valueSize < size);
 }
 
 std::vector<uint8_t> RawEntryValueBytes(const RAW_INFO& info, const RAW_ENTRY& e, RawDirectory dir) {

@@ -30,7 +30,7 @@ enum class RawDirectory { Ifd0, Exif, MakerNote };
 // entry that should have a copy but has none gives zero bytes.
 std::vector<uint8_t> RawEntryValueBytes(const RAW_INFO& info, const RAW_ENTRY& e, RawDirectory dir);
 
-// True when the raw entry's long value has no copy to take bytes from.
+// True when the raw entry's long value has no complete copy to take bytes from.
 bool RawEntryMissingCopy(const RAW_ENTRY& e);
 
 class IfdBuilder {

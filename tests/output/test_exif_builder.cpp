@@ -276,6 +276,24 @@ TEST(ExifBuilder, LargeMakerNoteBlockGrows) {
     EXPECT_EQ(t[638 + 142 + 100 + 1023], 0x33);  // last byte of the large block
 }
 
+TEST(ExifBuilder, ImpossibleCountsAreRefusedWithoutAllocating) {
+    struct Case { const char* what; bool maker; uint16_t tag; uint32_t count; };
+    const Case cases[] = {
+        {"exposure time of 100000 rationals", false, 0x829A, 100000},
+        {"shooting date of 4 GB", false, 0x9003, 0xFFFFFFF0u},
+        {"maker-note text of 1 MB", true, 0x0209, 1u << 20},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<RawInfoFixture> raw(RawInfoFixture::Camera());
+        if (c.maker)
+            raw->addMaker(c.tag, 2, c.count, 0);
+        else
+            raw->addExif(c.tag, c.tag == 0x829A ? 5 : 2, c.count, 0);
+        std::vector<uint8_t> seg;
+        EXPECT_EQ(BuildExifSegment(Inputs(&raw->info, 0), &seg), kExifBuildOverflow) << c.what;
+    }
+}
+
 TEST(PrintMatching, Blocks) {
     struct Case { bool adobe; uint32_t offset; uint32_t first, last; };
     for (Case c : {Case{false, 34, 4361, 7141}, Case{true, 34, 6098, 7448}, Case{false, 180, 4361, 7141}}) {

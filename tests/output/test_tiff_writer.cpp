@@ -351,6 +351,16 @@ TEST(TiffWriter, AFullDiskLeavesNoPartialFile) {
     }
 }
 
+TEST(TiffWriter, LongValueWithoutItsBytesFailsTheHeader) {
+    std::unique_ptr<RawInfoFixture> raw(RawInfoFixture::Camera());
+    raw->addExif(0xA215, 5, 100000, 0);  // 800000 bytes claimed, none held
+    TempDir dir;
+    PathRequest req;
+    req.path = dir.path + "/h.tif";
+    EXPECT_EQ(Write(&raw->info, Params(8, 4, 8, kTiffSrgb, 0), Image8(8, 4), &req), kTiffHeaderFailed);
+    EXPECT_FALSE(Exists(req.path));
+}
+
 TEST(TiffWriter, BadArguments) {
     std::unique_ptr<RawInfoFixture> raw(RawInfoFixture::Camera());
     TiffWriter w;
