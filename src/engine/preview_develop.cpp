@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "pipeline/geometry.h"
 #include "pipeline/iso_noise_filter.h"
@@ -119,13 +120,11 @@ int RotateWorking(PreviewFile& file, int32_t requested) {
     return ENG_OK;
 }
 
-// Render step 8: colour (when asked) and finishing of the small preview,
-// then its histogram.
-int RefreshSmallPreview(PreviewDevelopState& dev, const FinishSettings& settings, bool recolour) {
+// Render step 8, second half: finishing of the small preview (its colour
+// version already made) and its histogram. Independent of the view's
+// finishing, so it may run beside it.
+int FinishSmallPreview(PreviewDevelopState& dev, const FinishSettings& settings, bool statisticsChanged) {
     const size_t s16 = SmallStride16();
-    if (recolour)
-        ApplyColourRows(dev.colour, dev.smallRaw.data(), s16, dev.smallColour.data(), s16, kSmallPreviewWidth,
-                        kSmallPreviewHeight, 1);
     FINISH_GEOMETRY g;
     g.imageHeight = kSmallPreviewHeight;
     g.imageWidth = kSmallPreviewWidth;
@@ -133,15 +132,18 @@ int RefreshSmallPreview(PreviewDevelopState& dev, const FinishSettings& settings
     g.regionWidth = kSmallPreviewWidth;
     g.regionHeight = kSmallPreviewHeight;
     g.bottomUp = true;
-    if (int rc = ConfigureFinish(dev.smallFinish, settings, g, 8)) return rc;
-    FINISH_IMAGE_VIEW stats{dev.smallColour.data(), kSmallPreviewWidth, kSmallPreviewHeight, s16, true};
-    dev.smallFinish.SetStatisticsImage(stats, recolour);
-    if (int32_t rc = dev.smallFinish.FinishRows(dev.smallColour.data(), s16, dev.smallFinished.data(),
-                                                SmallStride8()))
-        return StatusFromFinish(rc);
+    try {
+        if (int rc = ConfigureFinish(dev.smallFinish, settings, g, 8)) return rc;
+        FINISH_IMAGE_VIEW stats{dev.smallColour.data(), kSmallPreviewWidth, kSmallPreviewHeight, s16, true};
+        dev.smallFinish.SetStatisticsImage(stats, statisticsChanged);
+        if (int32_t rc = dev.smallFinish.FinishRows(dev.smallColour.data(), s16, dev.smallFinished.data(),
+                                                    SmallStride8()))
+            return StatusFromFinish(rc);
+    } catch (const std::bad_alloc&) {
+        return ENG_OUT_OF_MEMORY;
+    }
     FillHistogram(dev.smallFinished.data(), kSmallPreviewWidth, kSmallPreviewHeight, SmallStride8(),
                   dev.histogram);
-    dev.smallColourValid = true;
     return ENG_OK;
 }
 
@@ -322,16 +324,35 @@ int PreviewRender(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* recor
     // Step 7: colour, in place.
     ApplyColourRows(dev.colour, dev.cut.data(), cutStride, dev.cut.data(), cutStride, vw, vh, 2);
 
-    // Step 8: the small preview when flagged (or when it was never made).
+    // Step 8: the small preview when flagged (or when it was never made):
+    // its colour version first, as the view's finishing reads it; its
+    // finishing and histogram then run on a helper thread beside steps 9
+    // and 10 (the two finishing stages share nothing but that read-only
+    // colour image).
     const FinishSettings settings = FinishSettingsFrom(*record, dev.picture);
     const bool firstSmall = !dev.smallColourValid;
     const bool redoSmall = record->redoSmallPreview == 1 || firstSmall;
     const bool recolourSmall = (record->redoSmallPreview == 1 && record->redoColour == 1) || firstSmall;
-    if (redoSmall)
-        if (int rc = RefreshSmallPreview(dev, settings, recolourSmall)) {
-            if (firstSmall) dev.smallColourValid = false;
-            return fail(rc);
+    if (recolourSmall) {
+        dev.smallColourValid = false;
+        ApplyColourRows(dev.colour, dev.smallRaw.data(), SmallStride16(), dev.smallColour.data(), SmallStride16(),
+                        kSmallPreviewWidth, kSmallPreviewHeight, 2);
+    }
+    int smallRc = ENG_OK;
+    std::thread smallWorker;
+    if (redoSmall) {
+        try {
+            smallWorker = std::thread([&] { smallRc = FinishSmallPreview(dev, settings, recolourSmall); });
+        } catch (...) {
+            smallRc = FinishSmallPreview(dev, settings, recolourSmall);   // no thread: here
         }
+    }
+    auto joinSmall = [&](int rc) {
+        if (smallWorker.joinable()) smallWorker.join();
+        if (rc == ENG_OK && smallRc != ENG_OK) rc = smallRc;
+        if (rc == ENG_OK && redoSmall) dev.smallColourValid = true;
+        return rc;
+    };
 
     // Step 9: finishing set-up for the view, the small preview's colour image
     // as the whole-image statistics.
@@ -344,16 +365,21 @@ int PreviewRender(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* recor
     g.regionWidth = vw;
     g.regionHeight = vh;
     g.bottomUp = true;
-    if (int rc = ConfigureFinish(dev.viewFinish, settings, g, bits)) return fail(rc);
+    if (int rc = ConfigureFinish(dev.viewFinish, settings, g, bits)) return fail(joinSmall(rc));
     FINISH_IMAGE_VIEW stats{dev.smallColour.data(), kSmallPreviewWidth, kSmallPreviewHeight, SmallStride16(), true};
     dev.viewFinish.SetStatisticsImage(stats, recolourSmall);
 
     // Step 10: finishing to the requested depth.
     const size_t outStride = bits == 8 ? Stride8(vw) : Stride16(vw);
     const size_t outBytes = outStride * size_t(vh) * (bits == 8 ? 1 : 2);
-    if (!EnsureSize(dev.nextDisplay, outBytes)) return fail(ENG_OUT_OF_MEMORY);
-    if (int32_t rc = dev.viewFinish.FinishRows(dev.cut.data(), cutStride, dev.nextDisplay.data(), outStride))
-        return fail(StatusFromFinish(rc));
+    if (!EnsureSize(dev.nextDisplay, outBytes)) return fail(joinSmall(ENG_OUT_OF_MEMORY));
+    int viewRc = ENG_OK;
+    try {
+        viewRc = StatusFromFinish(dev.viewFinish.FinishRows(dev.cut.data(), cutStride, dev.nextDisplay.data(), outStride));
+    } catch (const std::bad_alloc&) {
+        viewRc = ENG_OUT_OF_MEMORY;
+    }
+    if (int rc = joinSmall(viewRc)) return fail(rc);
 
     // Step 11: the ISO noise filter, only for files recorded with GainControl 2.
     const RAW_INFO& info = file.raw->info;
