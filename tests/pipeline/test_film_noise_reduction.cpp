@@ -158,11 +158,11 @@ TEST(FilmNoiseReduction, GrayImageUnchangedUpToLevel3) {
 }
 
 // Vertical edge: columns 0, 1 gray 50, columns 2..4 gray 200, 5 x 5.
-// A speck (230, 200, 200) at (2, 2): Y = 26740 >> 7 = 208, u = 22, v = -8.
+// A dot (230, 200, 200) at (2, 2): Y = 26740 >> 7 = 208, u = 22, v = -8.
 // Y gradients there: gv = 0, gh = 3 x 200 - 3 x 50 = 450 (u, v: 0), so
 // H = 450 > 74; E = 450, I = 0: angle 0, sector 0 (the centre column).
 //  L1: median of u in the centre column {0, 0, 22, 0, 0} = 0, v' = 0:
-//      (208, 208, 208) - the speck loses its colour.
+//      (208, 208, 208) - the dot loses its colour.
 //  L2, L3: the 11 samples of sector 0 hold one non-zero u: 0 again.
 //      (At levels 3 to 5 u and v gradients use offsets 2: all 0.)
 //  L4: Y' from the median of (200, 208, 200) = 200; blend(208, 200):
@@ -182,11 +182,11 @@ TEST(FilmNoiseReduction, EdgesUseSectorMedians) {
         bool line, horizontal;
         Px centre;
     } cases[] = {
-        {"speck L1", 1, false, false, {208, 208, 208}},
-        {"speck L2", 2, false, false, {208, 208, 208}},
-        {"speck L3", 3, false, false, {208, 208, 208}},
-        {"speck L4", 4, false, false, {204, 204, 204}},
-        {"speck L5", 5, false, false, {184, 184, 184}},
+        {"dot L1", 1, false, false, {208, 208, 208}},
+        {"dot L2", 2, false, false, {208, 208, 208}},
+        {"dot L3", 3, false, false, {208, 208, 208}},
+        {"dot L4", 4, false, false, {204, 204, 204}},
+        {"dot L5", 5, false, false, {184, 184, 184}},
         {"vertical line L1", 1, true, false, {230, 199, 200}},
         {"horizontal line L1", 1, true, true, {230, 199, 200}},
     };
@@ -206,7 +206,7 @@ TEST(FilmNoiseReduction, EdgesUseSectorMedians) {
     }
 }
 
-// Speck at 16 bits (values x 257): speck (59110, 51400, 51400), Y = 6872180
+// Speck at 16 bits (values x 257): dot (59110, 51400, 51400), Y = 6872180
 // >> 7 = 53688; halves 12850 and 51400.  gh = (3 x 51400 - 3 x 12850) >> 8
 // = 115650 >> 8 = 451 > 74: the same edge decision as at 8 bits.
 //  L1: u', v' = 0: (53688, 53688, 53688).
