@@ -226,8 +226,9 @@ public:
         int64_t demosaicNext = -3, filterNext = -2;
         for (int64_t a = 0; a < rows; a += kChunk) {
             const int64_t b = std::min<int64_t>(a + kChunk, rows);
-            // Demosaic rows demosaicNext .. b + 2, half each.
-            const int64_t dEnd = b + 3, dMid = (demosaicNext + dEnd + 1) / 2;
+            // Demosaic rows demosaicNext .. b + 2; this thread takes the smaller
+            // share (2 / 5) because it alone runs the filter chain next.
+            const int64_t dEnd = b + 3, dMid = demosaicNext + (dEnd - demosaicNext) * 2 / 5;
             worker.Start([&, dMid, dEnd] { Demosaic(thread_[1], dMid, dEnd); });
             Demosaic(thread_[0], demosaicNext, dMid);
             worker.Wait();

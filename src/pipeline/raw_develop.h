@@ -88,9 +88,13 @@ private:
     int engineResult_ = 0;
 };
 
-// One-pass development of the whole image with `threads` threads (1 or 2);
-// the output bytes and statistics do not depend on the thread count.
-// `stats` (optional) receives the gray statistics.
+// One-pass development of the whole image with `threads` threads (1, or 2
+// and more for two); the output bytes and statistics do not depend on the
+// thread count. With two threads the rows are done in chunks (each thread
+// demosaics and finishes part of a chunk; the chroma median and luminance
+// smoothing, a sequential chain down the image, run in between), holding 56
+// demosaiced rows instead of the engine's rings. `stats` (optional)
+// receives the gray statistics; `engineResult` the engine's own failure code.
 int RawDevelopImage(const RAW_DEVELOP_SETUP& setup, uint16_t* image, size_t imagePitch,
                     GRAY_STATS* stats, int threads = 1, int* engineResult = nullptr);
 
