@@ -220,8 +220,7 @@ int PreviewPrepare(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* reco
     file.cameraSaturation = dev.picture.saturation;
     file.cameraFilmTint = dev.picture.filmTint;
     file.cameraNoiseReduction = dev.picture.noiseReduction;
-    ENHANCE_PARAM* settings = record;
-    WriteCameraSettings(dev.picture, settings);
+    WriteCameraSettings(dev.picture, record);
     file.cameraMonoFilter = record->monochromeFilter;
     file.cameraColourMode = record->cameraColourMode;
     return ENG_OK;
@@ -294,8 +293,10 @@ int PreviewRender(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* recor
     PreviewDevelopState& dev = *file.dev;
     const int32_t bits = output->bitsPerSample;
 
-    // Step 2: the record may bring its own camera data.
+    // Step 2: the record may bring its own camera data and raw tuning block
+    // (they reach the development when it has not been done yet).
     if (int rc = dev.camera.TakeOverride(*record)) return rc;
+    if (record->rawTuningPresent) dev.tuning = RawTuning::Of(*record);
     // Step 4: develop once. (Done before the colour set-up, whose automatic
     // white balance reads the development's gray statistics.)
     if (!file.developed)

@@ -353,6 +353,60 @@ TEST_F(PreviewPath, IsoNoiseFilterNeedsGainControl2) {
     }
 }
 
+// A tone-curve change re-runs the finishing stage on the stored working
+// image; nothing is developed again.
+TEST_F(PreviewPath, ToneCurveChangeKeepsTheWorkingImage) {
+    const int32_t id = DevelopedFile();
+    PreviewFile& f = File(id);
+    const uint16_t* working = f.working.data();
+    const std::vector<uint16_t> before = f.working;
+    auto p = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    VIEW_REQUEST req{100, 100, 120, 80, 100, 0};
+    VIEW_OUTPUT out{8, nullptr};
+    ASSERT_EQ(EngRenderView(id, p.get(), &req, &out), 0);
+    const std::vector<uint8_t> plain(static_cast<uint8_t*>(out.buffer), static_cast<uint8_t*>(out.buffer) + 360 * 80);
+    // The inverting master curve.
+    p->masterCurve.points[0][1] = 255;
+    p->masterCurve.points[1][1] = 0;
+    p->redoSmallPreview = 0;
+    p->redoColour = 0;
+    req = VIEW_REQUEST{100, 100, 120, 80, 100, 0};
+    ASSERT_EQ(EngRenderView(id, p.get(), &req, &out), 0);
+    const uint8_t* inverted = static_cast<uint8_t*>(out.buffer);
+    for (size_t i = 0; i < plain.size(); i += 97) EXPECT_EQ(inverted[i], 255 - plain[i]) << i;
+    EXPECT_EQ(f.working.data(), working);
+    EXPECT_TRUE(f.working == before);
+}
+
+// A sensor smaller than the 3008 x 2000 crop: the file reads, but the raw
+// development refuses its set-up (848) instead of reading outside the data.
+TEST_F(PreviewPath, SensorSmallerThanTheCropIsRefused) {
+    const int32_t id = Open(fixtures::WriteQrfFixture("tiny.qrf", fixtures::SmallQrf(34, 6)));
+    auto p = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    ASSERT_EQ(EngPrepareFile(id, p.get()), 0);
+    int32_t rows = 0;
+    EXPECT_EQ(EngBeginDevelop(id, &rows), 848);
+    VIEW_REQUEST req{0, 0, 10, 10, 100, 0};
+    VIEW_OUTPUT out{8, nullptr};
+    EXPECT_EQ(EngRenderView(id, p.get(), &req, &out), 848);
+    EXPECT_EQ(out.buffer, nullptr);
+    EXPECT_EQ(EngReleaseFile(id), 0);
+}
+
+TEST(CameraFileReference, SamePathSameReference) {
+    uint32_t a = 0, b = 0, c = 0;
+    ASSERT_EQ(EngRegisterCameraFile("/opt/x/Setting/ORVEL_T-Q9.dat", &a), 0);
+    ASSERT_EQ(EngRegisterCameraFile("/opt/y/Setting/ORVEL_T-Q9.dat", &b), 0);
+    ASSERT_EQ(EngRegisterCameraFile("/opt/x/Setting/ORVEL_T-Q9.dat", &c), 0);
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, c);
+    const std::string tooLong(260, 'd');
+    EXPECT_EQ(EngRegisterCameraFile(tooLong.c_str(), &c), 1024);
+    EXPECT_EQ(EngRegisterCameraFile(nullptr, &c), 256);
+    EXPECT_EQ(EngRegisterCameraFile("x", nullptr), 256);
+}
+
 // Smoothing worked by hand, scale 300: the window is 20 < |cur - e| < 210.
 TEST(PreviewHistogram, SmoothingOfOneTable) {
     std::vector<uint32_t> t(256, 0);
