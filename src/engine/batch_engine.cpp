@@ -192,6 +192,9 @@ int BatchEngine::GetShootingDate(void* record) {
 
 int BatchEngine::WriteOutput(OutputPathCallback callback, void* thread) {
     if (step_ != 3 && step_ != 4) return ENG_BAD_ARGUMENT;
+    // One attempt only: the image is enlarged and converted in place of the
+    // finished one, so a second attempt would start from the wrong image.
+    step_ = 5;
     // Enlargement to an output size above the development size.
     if (outWidth_ > ENG_IMAGE_WIDTH || outHeight_ > ENG_IMAGE_HEIGHT) {
         const bool swap = rotation_ == 90 || rotation_ == 270;
@@ -258,7 +261,6 @@ int BatchEngine::WriteOutput(OutputPathCallback callback, void* thread) {
     } catch (const std::bad_alloc&) {
         return ENG_OUT_OF_MEMORY;
     }
-    if (rc == ENG_OK) step_ = 5;
     return rc;
 }
 

@@ -41,7 +41,8 @@ public:
     int CurrentImage(BATCH_IMAGE* image) const;
 
     // Steps done so far: 0 created, 1 developed, 2 coloured, 3 finished,
-    // 4 date read (the write step may also follow 3), 5 written.
+    // 4 date read (the write step may also follow 3), 5 write attempted
+    // (the write step runs once, whatever its outcome).
     int step() const { return step_; }
 
 private:

@@ -175,6 +175,10 @@ TEST_F(BatchPath, RotatedItemWithHalfSizeOutput) {
     EXPECT_EQ(answer.calls, 1);
     EXPECT_GT(answer.askedSize, 0u);
     EXPECT_TRUE(std::filesystem::is_empty(folder));
+    // The write step runs once; a second attempt is refused, not repeated.
+    answer.refuse = false;
+    EXPECT_EQ(EngBatchWriteOutput(0, AnswerPath, &answer), 256);
+    EXPECT_EQ(answer.calls, 1);
     EXPECT_EQ(EngDestroyBatch(), 0);
 }
 
