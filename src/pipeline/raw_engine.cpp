@@ -243,6 +243,11 @@ int RawHighlightPrepare(const double gain[4], RAW_HIGHLIGHT* out) {
 
     // Scaled levels, X > Y > Z: red clips highest, then blue, then green.
     const double X = 4095 * r, Y = 4095 * b, Z = 4095 * g;
+    // Gains so far apart (a broken camera parameter file) that a constant
+    // would leave the range the per-pixel arithmetic is sized for cannot be
+    // treated: 512 X below 2^31, the stretch factors and c2 below 2^24.
+    const double limit = 16777216.0;
+    if (512 * X >= 2147483648.0 || 256 * r / g >= limit) return kRawResultHighlight;
     out->clip[0] = RoundHalfUp(4095 * r);
     out->clip[1] = RoundHalfUp(4095 * g);
     out->clip[2] = RoundHalfUp(4095 * b);
@@ -254,7 +259,7 @@ int RawHighlightPrepare(const double gain[4], RAW_HIGHLIGHT* out) {
     // Green plane.
     const int m = static_cast<int16_t>(static_cast<int32_t>(2 * Z - X));
     const double dx = m - X;
-    if (dx == 0) return kRawResultHighlight;
+    if (dx == 0 || std::fabs(256 * Z / dx) >= limit) return kRawResultHighlight;
     const double D = Z * dx;
     out->c1 = RoundHalfUp((256 / D) * D);
     out->c3 = RoundHalfUp((256 / D) * D);
@@ -271,14 +276,22 @@ void RawHighlightApply(const RAW_HIGHLIGHT& h, PlanarRow row, int begin, int end
     for (int x = begin; x < end; ++x) {
         const int R = std::clamp<int>(rr[x], 0, h.clip[0]);
         const int G = std::clamp<int>(gg[x], 0, h.clip[1]);
-        int B = std::clamp<int>(bb[x], 0, h.clip[2]);
+        int64_t B = std::clamp<int>(bb[x], 0, h.clip[2]);
         // Blue is stretched above the line e(R) as red nears its clip level.
-        const int e = static_cast<int>(h.lineS * R + h.lineT);
-        if (e < B) B = e + static_cast<int>((int64_t(B - e) * h.kB) >> 8);
-        // Green is stretched above the plane h(R, B).
-        const int64_t plane = ((int64_t(h.c0) - int64_t(h.c3) * B - int64_t(h.c1) * R) * h.c2) >> 16;
+        // (A line steep enough to leave the 32-bit range is held at its ends.)
+        const double ed = h.lineS * R + h.lineT;
+        const int64_t e = ed >= 2147483647.0 ? INT32_MAX
+                          : ed <= -2147483648.0 ? INT32_MIN
+                                                : int64_t(static_cast<int32_t>(ed));
+        if (e < B) B = e + (((B - e) * h.kB) >> 8);
+        // Green is stretched above the plane h(R, B). Values far outside the
+        // 16-bit range (only from extreme gains) are held so that the 64-bit
+        // products cannot overflow.
+        const int64_t Bp = std::clamp<int64_t>(B, -(int64_t(1) << 24), int64_t(1) << 24);
+        int64_t plane = ((int64_t(h.c0) - h.c3 * Bp - int64_t(h.c1) * R) * h.c2) >> 16;
+        plane = std::clamp<int64_t>(plane, INT32_MIN, INT32_MAX);
         int Gout = G;
-        if (G > plane) Gout = static_cast<int>(plane + ((int64_t(G - plane) * h.kG) >> 8));
+        if (G > plane) Gout = static_cast<int>(plane + (((G - plane) * h.kG) >> 8));
         rr[x] = static_cast<int16_t>(R);
         gg[x] = static_cast<int16_t>(Gout);
         bb[x] = static_cast<int16_t>(B);

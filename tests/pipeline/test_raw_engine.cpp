@@ -178,6 +178,16 @@ TEST(RawEngine, ZeroNormalisedGainFailsPreparation) {
     }
 }
 
+TEST(RawEngine, GainsTooFarApartFailPreparation) {
+    // Red-heavy (mode 2) gains whose constants leave the sized range:
+    // 512 x 4095 x 1e7 >= 2^31; 256 x 2 / 1e-9 >= 2^24.
+    const double cases[][4] = {{1e7, 1.0, 1.0, 2.0}, {2.0, 1e-9, 1.0, 1.5}};
+    for (const auto& g : cases) {
+        RAW_HIGHLIGHT h;
+        EXPECT_EQ(RawHighlightPrepare(g, &h), 6) << g[0] << " " << g[1];
+    }
+}
+
 // Runs the engine over a small sensor with the window rule of the driver.
 std::vector<std::vector<uint16_t>> RunEngine(RAW_ENGINE* e, const RAW_STAGE_PARAMS& p,
                                              const std::vector<uint16_t>& sensor, uint32_t w,
