@@ -301,7 +301,9 @@ int JpegWriter::finish(const char* defaultPath, OutputPathFn callback, void* con
         if (!path) path = defaultPath;
         if (!path || !*path) return kJpegRefused;
 
-        FILE* f = std::fopen(path, "wb");
+        // Exclusive creation: an output never replaces a file that appeared
+        // after its unique name was chosen.
+        FILE* f = std::fopen(path, "wbx");
         if (!f) return kJpegRefused;
         static const uint8_t kSoi[2] = {0xFF, 0xD8};
         bool ok = std::fwrite(kSoi, 1, 2, f) == 2;

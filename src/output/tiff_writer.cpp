@@ -358,7 +358,9 @@ int TiffWriter::finish(const char* defaultPath, const void* image, OutputPathFn 
         const int hs = BuildHeader(*w->raw, p, rect, when, &layout);
 
         // 3. Create the file.
-        FILE* f = std::fopen(path, "wb");
+        // Exclusive creation: an output never replaces a file that appeared
+        // after its unique name was chosen.
+        FILE* f = std::fopen(path, "wbx");
         if (!f) return kTiffCreateFailed;
         auto fail = [&](int status) {
             std::fclose(f);

@@ -113,6 +113,7 @@ int WriteImage(JpegWriter& w, const JPEG_WRITE_PARAMS& p, PathRequest* req, int3
     if (w.open(p) != kJpegOk) return -1;
     const std::vector<uint8_t> img = Gradient(p.width, p.height);
     if (rows < 0) rows = p.height;
+    std::remove(req->path.c_str());  // outputs are created exclusively
     for (int32_t y = 0; y < rows; ++y) {
         int32_t remaining = -1;
         if (w.writeRow(&img[size_t(y) * p.width * 3], &remaining) != kJpegOk) return -2;
@@ -246,6 +247,31 @@ TEST(JpegWriter, RefusedOrUncreatableFilesWriteNothing) {
         EXPECT_EQ(req.calls, 1);
         EXPECT_FALSE(Exists(c.path)) << c.what;
     }
+}
+
+TEST(JpegWriter, AnExistingFileIsNeverReplaced) {
+    std::unique_ptr<RawInfoFixture> raw(RawInfoFixture::Camera());
+    TempDir dir;
+    PathRequest req;
+    req.path = dir.path + "/taken.jpg";
+    JpegWriter w;
+    ASSERT_EQ(w.open(Params(&raw->info, 16, 8, 80, 0, 0)), kJpegOk);
+    const std::vector<uint8_t> img = Gradient(16, 8);
+    for (int32_t y = 0; y < 8; ++y) {
+        int32_t remaining = -1;
+        ASSERT_EQ(w.writeRow(&img[size_t(y) * 16 * 3], &remaining), kJpegOk);
+    }
+    FILE* f = std::fopen(req.path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("keep me", f);
+    std::fclose(f);
+    EXPECT_EQ(w.finish(nullptr, AskPath, &req), kJpegRefused);
+    f = std::fopen(req.path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char text[16] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text, f), 7u);
+    std::fclose(f);
+    EXPECT_STREQ(text, "keep me");
 }
 
 TEST(JpegWriter, AFullDiskLeavesNoPartialFile) {

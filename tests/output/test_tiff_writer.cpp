@@ -89,6 +89,7 @@ int Write(const RAW_INFO* raw, const TIFF_WRITE_PARAMS& p, const std::vector<T>&
     if (st != kTiffOk) return st;
     if (headerBound) *headerBound = w.headerBound();
     w.setDateTimeForTest("2026:03:04 05:06:07");
+    std::remove(req->path.c_str());  // outputs are created exclusively
     for (int32_t y = 0; y < p.height; ++y) {
         st = w.writeRow(&img[size_t(y) * p.width * 3]);
         if (st != kTiffOk) return st;
