@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+
+#include "editing/param_files.h"
 
 namespace lumidesk {
 
@@ -35,6 +38,9 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 struct Parser {
     BatchOptions& o;
     std::string& error;
+    int position = 0;   // argument index of the option being parsed
+
+    void Give(BatchOptions::Set* set, int32_t value) const { *set = {true, value, position}; }
 
     bool Fail(const std::string& option, const std::string& value, const std::string& accepted) {
         error = "invalid value '" + value + "' for " + option + ": expected " + accepted;
@@ -46,8 +52,7 @@ struct Parser {
         int64_t v = 0;
         if (!ParseInt(value, &v) || v < lo || v > hi)
             return Fail(option, value, "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
-        set->given = true;
-        set->value = static_cast<int32_t>(v);
+        Give(set, static_cast<int32_t>(v));
         return true;
     }
 
@@ -67,8 +72,8 @@ struct Parser {
     bool WhiteBalance(const std::string& v) {
         const std::string accepted = "as-shot, auto, preset:0..16, custom:2000..10000,-10..10 or gray:R,G,B (1..65535)";
         if (v == "as-shot" || v == "auto") {
-            o.wbMode = {true, WB_MODE_PRESET};
-            o.wbPreset = {true, v == "auto" ? WB_PRESET_AUTO : WB_PRESET_AS_SHOT};
+            Give(&o.wbMode, WB_MODE_PRESET);
+            Give(&o.wbPreset, v == "auto" ? WB_PRESET_AUTO : WB_PRESET_AS_SHOT);
             return true;
         }
         const size_t colon = v.find(':');
@@ -79,21 +84,21 @@ struct Parser {
         for (size_t i = 0; i < args.size() && i < 3; ++i)
             if (!ParseInt(args[i], &n[i])) return Fail("--wb", v, accepted);
         if (kind == "preset" && args.size() == 1 && n[0] >= 0 && n[0] <= 16) {
-            o.wbMode = {true, WB_MODE_PRESET};
-            o.wbPreset = {true, static_cast<int32_t>(n[0])};
+            Give(&o.wbMode, WB_MODE_PRESET);
+            Give(&o.wbPreset, static_cast<int32_t>(n[0]));
             return true;
         }
         if (kind == "custom" && args.size() == 2 && n[0] >= WB_TEMPERATURE_MIN && n[0] <= WB_TEMPERATURE_MAX &&
             n[1] >= WB_TINT_MIN && n[1] <= WB_TINT_MAX) {
-            o.wbMode = {true, WB_MODE_CUSTOM};
-            o.temperature = {true, static_cast<int32_t>(n[0])};
-            o.tint = {true, static_cast<int32_t>(n[1])};
+            Give(&o.wbMode, WB_MODE_CUSTOM);
+            Give(&o.temperature, static_cast<int32_t>(n[0]));
+            Give(&o.tint, static_cast<int32_t>(n[1]));
             return true;
         }
         if (kind == "gray" && args.size() == 3) {
             for (int i = 0; i < 3; ++i)
                 if (n[i] < 1 || n[i] > 65535) return Fail("--wb", v, accepted);
-            o.wbMode = {true, WB_MODE_GRAY_POINT};
+            Give(&o.wbMode, WB_MODE_GRAY_POINT);
             o.grayGiven = true;
             for (int i = 0; i < 3; ++i) o.gray[i] = static_cast<uint16_t>(n[i]);
             return true;
@@ -123,6 +128,7 @@ struct Parser {
             points.emplace_back(static_cast<uint8_t>(x), static_cast<uint8_t>(y));
         }
         o.curves[which] = std::move(points);
+        o.curvePositions[which] = position;
         return true;
     }
 
@@ -138,6 +144,34 @@ struct Parser {
                     return true;
                 }
         return Fail("--size", v, "4512x3000, 3008x2000, 2240x1488, 1504x1000 or 640x432");
+    }
+
+    // same | date | size:MB with MB 100..1024; 650 and 700 are the CD-R sizes.
+    bool Folders(const std::string& v) {
+        const std::string accepted = "same, date or size:MB (MB from 100 to 1024; 650 and 700 are the CD-R sizes)";
+        if (v == "same" || v == "date") {
+            o.folderRule = v == "same" ? FOLDERS_SAME : FOLDERS_BY_DATE;
+            o.splitSizeMB = 0;
+            return true;
+        }
+        int64_t mb = 0;
+        if (v.rfind("size:", 0) != 0 || !ParseInt(v.substr(5), &mb) || mb < 100 || mb > 1024)
+            return Fail("--folders", v, accepted);
+        o.folderRule = (mb == 650 || mb == 700) ? FOLDERS_BY_CD_SIZE : FOLDERS_BY_USER_SIZE;
+        o.splitSizeMB = static_cast<int32_t>(mb);
+        return true;
+    }
+
+    bool Params(const std::string& v) {
+        if (!o.paramsFile.empty()) {
+            error = "--params given twice (" + o.paramsFile + " and " + v + "): one whole parameter set per run";
+            return false;
+        }
+        if (!ParamFilePathAcceptable(v, ParamFileKind::WholeSet))
+            return Fail("--params", v, "the path of a whole parameter set file ending in .bsf, shorter than 256 characters");
+        o.paramsFile = v;
+        o.paramsPosition = position;
+        return true;
     }
 
     bool Option(const std::string& name, const std::string& v) {
@@ -180,10 +214,12 @@ struct Parser {
         if (name == "--wb") return WhiteBalance(v);
         if (name == "--exposure") return Range(name, v, EXPOSURE_MIN, EXPOSURE_MAX, &o.exposure);
         if (name == "--film") {
-            o.filmType.given = true;
-            return Word(name, v, {"as-shot", "color", "vivid", "bw", "sepia", "monotone"},
-                        {FILM_AS_SHOT, FILM_COLOR, FILM_VIVID, FILM_BLACK_WHITE, FILM_SEPIA, FILM_MONOTONE},
-                        &o.filmType.value);
+            int32_t code = 0;
+            if (!Word(name, v, {"as-shot", "color", "vivid", "bw", "sepia", "monotone"},
+                      {FILM_AS_SHOT, FILM_COLOR, FILM_VIVID, FILM_BLACK_WHITE, FILM_SEPIA, FILM_MONOTONE}, &code))
+                return false;
+            Give(&o.filmType, code);
+            return true;
         }
         if (name == "--saturation") return Range(name, v, FILM_ADJUST_MIN, FILM_ADJUST_MAX, &o.saturation);
         if (name == "--edge") return Range(name, v, FILM_ADJUST_MIN, FILM_ADJUST_MAX, &o.edge);
@@ -191,19 +227,29 @@ struct Parser {
         if (name == "--contrast") return Range(name, v, FILM_ADJUST_MIN, FILM_ADJUST_MAX, &o.contrast);
         if (name == "--noise") return Range(name, v, NOISE_REDUCTION_MIN, NOISE_REDUCTION_MAX, &o.noise);
         if (name == "--filter") {
-            o.filter.given = true;
-            return Word(name, v, {"standard", "green", "yellow", "orange", "red"}, {0, 1, 2, 3, 4}, &o.filter.value);
+            int32_t code = 0;
+            if (!Word(name, v, {"standard", "green", "yellow", "orange", "red"}, {0, 1, 2, 3, 4}, &code)) return false;
+            Give(&o.filter, code);
+            return true;
         }
         if (name == "--lens") {
-            o.lens.given = true;
-            return Word(name, v, {"none", "12", "15", "21", "25", "28", "35", "50", "75", "90"},
-                        {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, &o.lens.value);
+            int32_t code = 0;
+            if (!Word(name, v, {"none", "12", "15", "21", "25", "28", "35", "50", "75", "90"},
+                      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, &code))
+                return false;
+            Give(&o.lens, code);
+            return true;
         }
         if (name == "--intensity")
             return Range(name, v, VIGNETTING_INTENSITY_MIN, VIGNETTING_INTENSITY_MAX, &o.intensity);
         if (name == "--highlight") return Range(name, v, LEVELS_MIN, LEVELS_MAX, &o.highlight);
         if (name == "--shadow") return Range(name, v, LEVELS_MIN, LEVELS_MAX, &o.shadow);
         if (name == "--curve") return Curve(v);
+        if (name == "--naming")
+            return Word(name, v, {"unchanged", "numbers", "date"}, {NAMING_UNCHANGED, NAMING_NUMBERS, NAMING_DATE},
+                        &o.namingRule);
+        if (name == "--folders") return Folders(v);
+        if (name == "--params") return Params(v);
         error = "unknown option " + name;
         return false;
     }
@@ -217,6 +263,7 @@ bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* out, std
     Parser p{o, message};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        p.position = i;
         if (arg == "--help" || arg == "-h") {
             o.help = true;
             continue;
@@ -248,7 +295,7 @@ bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* out, std
     }
     if (!o.help) {
         if (o.inputs.empty()) {
-            *error = "no raw file given";
+            *error = "no raw file or folder given";
             return false;
         }
         if (o.outputDir.empty() && o.dumpDir.empty()) {
@@ -260,15 +307,19 @@ bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* out, std
     return true;
 }
 
-void ApplyBatchOptions(const BatchOptions& o, ENHANCE_PARAM* p) {
-    auto set = [](const BatchOptions::Set& s, int32_t* field) {
-        if (s.given) *field = s.value;
+namespace {
+
+// Writes the flags whose argument position passes `take` into the record.
+template <typename Take>
+void ApplyFlags(const BatchOptions& o, Take take, ENHANCE_PARAM* p) {
+    auto set = [&](const BatchOptions::Set& s, int32_t* field) {
+        if (s.given && take(s.position)) *field = s.value;
     };
     set(o.wbMode, &p->whiteBalanceMode);
     set(o.wbPreset, &p->whiteBalancePreset);
     set(o.temperature, &p->colourTemperature);
     set(o.tint, &p->tint);
-    if (o.grayGiven) {
+    if (o.grayGiven && take(o.wbMode.position)) {
         p->grayRed = o.gray[0];
         p->grayGreen = o.gray[1];
         p->grayBlue = o.gray[2];
@@ -287,7 +338,7 @@ void ApplyBatchOptions(const BatchOptions& o, ENHANCE_PARAM* p) {
     set(o.shadow, &p->levelsShadow);
     TONE_CURVE* curves[4] = {&p->masterCurve, &p->redCurve, &p->greenCurve, &p->blueCurve};
     for (int c = 0; c < 4; ++c) {
-        if (o.curves[c].empty()) continue;
+        if (o.curves[c].empty() || !take(o.curvePositions[c])) continue;
         std::memset(curves[c], 0, sizeof *curves[c]);
         curves[c]->count = static_cast<int32_t>(o.curves[c].size());
         for (size_t i = 0; i < o.curves[c].size(); ++i) {
@@ -295,33 +346,179 @@ void ApplyBatchOptions(const BatchOptions& o, ENHANCE_PARAM* p) {
             curves[c]->points[i][1] = o.curves[c][i].second;
         }
     }
+}
+
+// The whole set's fields, as Load All builds them, into the record; the
+// exposure and everything the file does not carry keep their values.
+void ApplyWholeSet(const WholeSetBlock& b, ENHANCE_PARAM* p) {
+    auto loaded = std::make_unique<ENHANCE_PARAM>();   // 160 KB: not on the stack
+    ParamsFromWholeSet(b, p->exposure, loaded.get());
+    p->whiteBalanceMode = loaded->whiteBalanceMode;
+    p->whiteBalancePreset = loaded->whiteBalancePreset;
+    p->colourTemperature = loaded->colourTemperature;
+    p->tint = loaded->tint;
+    p->grayRed = loaded->grayRed;
+    p->grayGreen = loaded->grayGreen;
+    p->grayBlue = loaded->grayBlue;
+    p->filmType = loaded->filmType;
+    p->saturation = loaded->saturation;
+    p->edgeEnhance = loaded->edgeEnhance;
+    p->filmTint = loaded->filmTint;
+    p->contrast = loaded->contrast;
+    p->noiseReduction = loaded->noiseReduction;
+    p->monochromeFilter = loaded->monochromeFilter;
+    p->vignettingLens = loaded->vignettingLens;
+    p->vignettingIntensity = loaded->vignettingIntensity;
+    p->levelsHighlight = loaded->levelsHighlight;
+    p->levelsShadow = loaded->levelsShadow;
+    p->masterCurve = loaded->masterCurve;
+    p->redCurve = loaded->redCurve;
+    p->greenCurve = loaded->greenCurve;
+    p->blueCurve = loaded->blueCurve;
+}
+
+}  // namespace
+
+void ApplyBatchOptions(const BatchOptions& o, ENHANCE_PARAM* p) { ApplyBatchOptions(o, nullptr, p); }
+
+void ApplyBatchOptions(const BatchOptions& o, const WholeSetBlock* wholeSet, ENHANCE_PARAM* p) {
+    if (!wholeSet) {
+        ApplyFlags(o, [](int) { return true; }, p);
+    } else {
+        const int at = o.paramsPosition;
+        ApplyFlags(o, [at](int position) { return position < at; }, p);
+        ApplyWholeSet(*wholeSet, p);
+        ApplyFlags(o, [at](int position) { return position > at; }, p);
+    }
     p->outputColourSpace = o.colourSpace;
+}
+
+bool LoadWholeSetFile(const std::string& path, WholeSetBlock* block, std::string* error) {
+    WholeSetBlock b;
+    if (ReadBsf(path, &b) != 0) {
+        *error = path + ": cannot be read as a whole parameter set (a 114- or 116-byte file starting with \"BM_ALL\")";
+        return false;
+    }
+    auto outside = [&](const char* what, int value, int lo, int hi) {
+        *error = path + ": " + what + " " + std::to_string(value) + " is outside " + std::to_string(lo) + ".." +
+                 std::to_string(hi);
+        return true;
+    };
+    const WhiteBalanceBlock& wb = b.whiteBalance;
+    if (wb.kind == WB_FILE_CUSTOM) {
+        if ((wb.temperature < WB_TEMPERATURE_MIN || wb.temperature > WB_TEMPERATURE_MAX) &&
+            outside("colour temperature", wb.temperature, WB_TEMPERATURE_MIN, WB_TEMPERATURE_MAX))
+            return false;
+        if ((wb.tint < WB_TINT_MIN || wb.tint > WB_TINT_MAX) && outside("tint", wb.tint, WB_TINT_MIN, WB_TINT_MAX))
+            return false;
+    }
+    const struct { const char* what; int value, lo, hi; } ranges[] = {
+        {"saturation", b.film.saturation, FILM_ADJUST_MIN, FILM_ADJUST_MAX},
+        {"film tint", b.film.tint, FILM_ADJUST_MIN, FILM_ADJUST_MAX},
+        {"edge enhance", b.film.edgeEnhance, FILM_ADJUST_MIN, FILM_ADJUST_MAX},
+        {"contrast", b.film.contrast, FILM_ADJUST_MIN, FILM_ADJUST_MAX},
+        {"noise reduction", b.film.noiseReduction, NOISE_REDUCTION_MIN, NOISE_REDUCTION_MAX},
+        {"monochrome filter", b.film.monochromeFilter, MONO_FILTER_STANDARD, MONO_FILTER_RED},
+        {"lens", b.vignetting.lens, VIGNETTING_LENS_OFF, VIGNETTING_LENS_COUNT},
+        {"vignetting intensity", b.vignetting.intensity, VIGNETTING_INTENSITY_MIN, VIGNETTING_INTENSITY_MAX},
+        {"highlight", b.levels.highlight, LEVELS_MIN, LEVELS_MAX},
+        {"shadow", b.levels.shadow, LEVELS_MIN, LEVELS_MAX},
+    };
+    for (const auto& r : ranges)
+        if ((r.value < r.lo || r.value > r.hi) && outside(r.what, r.value, r.lo, r.hi)) return false;
+    static const char* const kCurveNames[4] = {"master", "red", "green", "blue"};
+    for (int c = 0; c < 4; ++c) {
+        const CurveBlock& curve = b.curves[c];
+        const std::string name = std::string(kCurveNames[c]) + " curve";
+        if ((curve.count < TONE_CURVE_MIN_POINTS || curve.count > TONE_CURVE_MAX_POINTS) &&
+            outside((name + " point count").c_str(), curve.count, TONE_CURVE_MIN_POINTS, TONE_CURVE_MAX_POINTS))
+            return false;
+        for (int i = 1; i < curve.count; ++i)
+            if (curve.input[i] <= curve.input[i - 1]) {
+                *error = path + ": " + name + " inputs do not increase at point " + std::to_string(i + 1);
+                return false;
+            }
+    }
+    *block = b;
+    return true;
+}
+
+COutputCondition BatchConditions(const BatchOptions& o) {
+    COutputCondition c;
+    c.colourSpace = o.colourSpace;
+    c.sizeIndex = 1;
+    for (int32_t i = 0; i < kOutputSizeCount; ++i) {
+        const OutputSize size = OutputSizeForIndex(i);
+        if (size.width == o.outputWidth && size.height == o.outputHeight) c.sizeIndex = i;
+    }
+    const OutputSize size = OutputSizeForIndex(c.sizeIndex);
+    c.outputWidth = size.width;
+    c.outputHeight = size.height;
+    c.resolution = o.resolution;
+    c.bitsPerSample = o.bitsPerSample;
+    c.fileFormat = o.fileFormat;
+    c.embedProfile = o.embedProfile ? 1 : 0;
+    c.saveLevel = o.saveLevel;
+    c.outputFolder = o.outputDir;
+    c.namingRule = o.namingRule;
+    c.folderRule = o.folderRule;
+    if (o.folderRule == FOLDERS_BY_CD_SIZE) c.cdrSize = o.splitSizeMB;
+    if (o.folderRule == FOLDERS_BY_USER_SIZE) c.userSize = o.splitSizeMB;
+    return c;
 }
 
 int32_t ItemRotationFromClockwise(int32_t clockwise) { return (360 - clockwise % 360) % 360; }
 
 std::string BatchUsage() {
-    return R"(Usage: lumidesk-batch [options] FILE.qrf...
+    return R"(Usage: lumidesk-batch [options] INPUT... -o DIR
 
-Develops raw files with the batch steps, one output file per input, named
-after the input with the extension .jpg or .tif (a free name is chosen when
-the file exists).
+Develops raw files into Exif JPEG or TIFF files, the same way the desktop
+program develops its Selection. Each INPUT is a raw file, or a folder whose
+*.qrf files (those that pass the raw-file check) are developed in
+case-insensitive name order. At most 1000 files per run.
 
 Output:
-  -o DIR                 output folder
+  -o DIR                 output folder (created when missing); a batch holds
+                         DIR/folder.lck for the whole run, so a second batch
+                         into the same folder does not start
   --format jpeg|tiff|tiff16
                          Exif JPEG (default), Exif TIFF 8-bit, TIFF 16-bit
   --save-level 5..10     JPEG quality level (quality = level x 10; default 10)
   --resolution DPI       72..600 (default 600)
   --icc                  embed the output colour space's ICC profile
   --size WxH             4512x3000, 3008x2000 (default), 2240x1488, 1504x1000, 640x432
-  --rotate 0|90|180|270  clockwise
+  --rotate 0|90|180|270  clockwise, for every file
   --colour-space srgb|adobe-rgb
+  --naming unchanged|numbers|date
+                         unchanged (default): the raw file's name, NAME.jpg or
+                         NAME.tif; numbers: IMG00001.jpg, IMG00002.jpg, ...
+                         (the first free numbers up to 2000); date: the
+                         shooting time, YYYY_MMDD_HHMM.jpg. A name already
+                         taken gets _1, _2, ... before the extension: existing
+                         files are never replaced.
+  --folders same|date|size:MB
+                         same (default): every file in DIR; date: DIR/YYYYMMDD
+                         by shooting day; size:MB: folders DIR/<MB>MB_0001,
+                         DIR/<MB>MB_0002, ... of at most MB megabytes each
+                         (MB from 100 to 1024; 650 and 700 are the CD-R
+                         sizes); with numbers, the files keep their position
+                         in the run (the fifth file is IMG00005)
   --dump-stages DIR      write DIR/STEM-raw.ppm, STEM-colour.ppm and STEM-finish.ppm
-                         (16-bit binary PPM) after the raw, colour and finishing steps
-  --setting DIR          the Setting folder (default: Setting beside the program)
+                         (16-bit binary PPM) after the raw, colour and finishing
+                         steps; without -o no output file is written
+  --setting DIR          the Setting folder whose tool parameters
+                         (ExtParameters.bin) and camera parameter file
+                         (ORVEL_T-Q9.dat) are used (default: Setting beside
+                         the program); a missing file is reported and the
+                         built-in values are used
 
-Development:
+Development (the same for every file):
+  --params FILE.bsf      a whole parameter set saved by the desktop program
+                         (white balance, film, vignetting, tone curves,
+                         levels; not the exposure). The order on the command
+                         line counts: development flags given AFTER --params
+                         override the file's values, flags given BEFORE it are
+                         overridden by the file.
   --wb as-shot|auto|preset:CODE|custom:TEMP,TINT|gray:R,G,B
                          preset codes 0..16 as in the parameter record; TEMP
                          2000..10000 K, TINT -10..10; R,G,B 1..65535
@@ -335,6 +532,16 @@ Development:
   --highlight N, --shadow N                                -25..25
   --curve master|red|green|blue:X0,Y0,X1,Y1,...            2..10 points, 0..255
   -h, --help             this text
+
+Progress goes to standard error (files done of total, the current file);
+the path of every file written goes to standard output.
+
+Ctrl+C stops the run between two steps: the current file is abandoned, the
+files already written stay. A second Ctrl+C ends the program at once.
+
+Exit status: 0 every file developed; 1 some file failed (each one is named
+with the reason) or the run stopped early (not enough free space, output
+folder in use); 2 invalid options or parameter file; 130 stopped by Ctrl+C.
 )";
 }
 
