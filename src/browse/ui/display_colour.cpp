@@ -1,0 +1,53 @@
+#include "browse/ui/display_colour.h"
+
+#include <lcms2.h>
+
+namespace lumidesk {
+
+CDisplayColour::~CDisplayColour() { Reset(); }
+
+void CDisplayColour::Reset() {
+    if (transform_) cmsDeleteTransform(static_cast<cmsHTRANSFORM>(transform_));
+    transform_ = nullptr;
+}
+
+bool CDisplayColour::Configure(const std::string& sourceProfilePath, const std::string& monitorProfilePath) {
+    Reset();
+    if (sourceProfilePath.empty() || monitorProfilePath.empty()) return false;
+    cmsHPROFILE source = cmsOpenProfileFromFile(sourceProfilePath.c_str(), "r");
+    if (!source) return false;
+    cmsHPROFILE monitor = cmsOpenProfileFromFile(monitorProfilePath.c_str(), "r");
+    if (!monitor) {
+        cmsCloseProfile(source);
+        return false;
+    }
+    // Both must be RGB profiles for a 24-bit to 24-bit transform.
+    if (cmsGetColorSpace(source) == cmsSigRgbData && cmsGetColorSpace(monitor) == cmsSigRgbData) {
+        transform_ = cmsCreateTransform(source, TYPE_BGR_8, monitor, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    }
+    cmsCloseProfile(source);
+    cmsCloseProfile(monitor);
+    return transform_ != nullptr;
+}
+
+QImage CDisplayColour::ToImage(const uint8_t* bgrBottomUp, int width, int height, int stride) const {
+    if (!bgrBottomUp || width <= 0 || height <= 0 || stride < width * 3) return QImage();
+    QImage image(width, height, QImage::Format_RGB888);
+    if (image.isNull()) return image;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* src = bgrBottomUp + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(stride);
+        uint8_t* dst = image.scanLine(y);
+        if (transform_) {
+            cmsDoTransform(static_cast<cmsHTRANSFORM>(transform_), src, dst, static_cast<cmsUInt32Number>(width));
+        } else {
+            for (int x = 0; x < width; ++x) {
+                dst[3 * x] = src[3 * x + 2];
+                dst[3 * x + 1] = src[3 * x + 1];
+                dst[3 * x + 2] = src[3 * x];
+            }
+        }
+    }
+    return image;
+}
+
+}  // namespace lumidesk

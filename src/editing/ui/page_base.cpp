@@ -1,0 +1,30 @@
+#include "editing/ui/page_base.h"
+
+#include <cstring>
+#include <memory>
+
+#include "browse/ui/preview_view.h"
+
+namespace lumidesk {
+
+CPageBase::CPageBase(QWidget* parent) : CDpiDialog(parent) {}
+
+void CPageBase::OnDeveloped(int, const ENHANCE_PARAM&) {}
+void CPageBase::ShowParameters(bool, const ENHANCE_PARAM&) {}
+void CPageBase::OnImageChanged(int32_t, const QString&) {}
+void CPageBase::OnPixelHover(bool, const PixelSample&) {}
+void CPageBase::OnPixelPicked(bool, const PixelSample&) {}
+void CPageBase::OnToolModeChanged(int) {}
+void CPageBase::EnableControls(bool) {}
+bool CPageBase::IsComplete() const { return true; }
+
+bool CPageBase::ApplyField(ChangeKind kind, const std::function<void(ENHANCE_PARAM&)>& set) {
+    if (guard_ || !preview_) return false;
+    auto partial = std::make_unique<ENHANCE_PARAM>();
+    std::memset(partial.get(), 0, sizeof *partial);
+    if (set) set(*partial);
+    Guard guard(this);
+    return preview_->ApplyChange(kind, *partial, true, true);
+}
+
+}  // namespace lumidesk

@@ -1,0 +1,67 @@
+// The interface of the pages of the parameter panel (Basic, Film, Tone
+// Adjustment, Special, Shooting Info). The panel forwards the preview's
+// notifications to every page; a page that changes a parameter builds a zero
+// record with its one field set and applies it with its change kind through
+// ApplyField. While a page fills its controls (ShowParameters, OnDeveloped)
+// it holds its guard so that the filling applies nothing.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+#include "editing/param_set.h"
+#include "editing/ui/panel_dlg.h"
+#include "shell/ui/dpi_dialog.h"
+
+namespace lumidesk {
+
+class CQRFPreView;
+
+class CPageBase : public CDpiDialog {
+    Q_OBJECT
+public:
+    explicit CPageBase(QWidget* parent = nullptr);
+
+    // In this slot order.
+    virtual void OnDeveloped(int flags, const ENHANCE_PARAM& record);
+    virtual void ShowParameters(bool reset, const ENHANCE_PARAM& record);
+    virtual void OnImageChanged(int32_t fileId, const QString& path);
+    virtual void OnPixelHover(bool inside, const PixelSample& sample);
+    virtual void OnPixelPicked(bool inside, const PixelSample& sample);
+    virtual void OnToolModeChanged(int toolMode);
+    virtual void EnableControls(bool enable);
+    // False only while the page lacks something the set needs (the Basic
+    // page's gray point).
+    virtual bool IsComplete() const;
+
+    void SetPreview(CQRFPreView* preview) { preview_ = preview; }
+    CQRFPreView* preview() const { return preview_; }
+
+    // Builds a zero record, lets `set` fill the changed fields and applies it
+    // with the kind (undo push and redo clearing). Nothing happens while the
+    // guard is held or without a preview. True when the set changed.
+    bool ApplyField(ChangeKind kind, const std::function<void(ENHANCE_PARAM&)>& set);
+
+    bool guarded() const { return guard_; }
+
+    // Holds the page's guard for a scope.
+    class Guard {
+    public:
+        explicit Guard(CPageBase* page) : page_(page), previous_(page->guard_) { page_->guard_ = true; }
+        ~Guard() { page_->guard_ = previous_; }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        CPageBase* page_;
+        bool previous_;
+    };
+
+private:
+    CQRFPreView* preview_ = nullptr;
+    bool guard_ = false;
+};
+
+}  // namespace lumidesk
