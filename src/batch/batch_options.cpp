@@ -295,7 +295,7 @@ bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* out, std
     }
     if (!o.help) {
         if (o.inputs.empty()) {
-            *error = "no raw file or folder given";
+            *error = "no raw file given";
             return false;
         }
         if (o.outputDir.empty() && o.dumpDir.empty()) {
