@@ -94,7 +94,8 @@ typedef struct VIEW_OUTPUT {
 
 #pragma pack(push, 1)
 /* Shooting information of a prepared file: each item is a one-byte presence
- * flag (1 = present) followed by its value, without padding (125 bytes). */
+ * flag (1 = present) followed by its value, without padding (125 bytes).
+ * Fields are unaligned: read them by value, do not take their addresses. */
 typedef struct SHOOTING_INFO {
     uint8_t hasExposureTime;       /* Exif ExposureTime */
     uint32_t exposureTime[2];      /*   numerator, denominator */

@@ -10,6 +10,12 @@
 using namespace lumidesk;
 using namespace lumidesk::fixtures;
 
+namespace {
+// The record is packed: its fields are read by value, never bound to references.
+template <class T>
+T Copy(T v) { return v; }
+}  // namespace
+
 TEST(ShootingInfo, FromAGeneratedFile) {
     qrfgen::QrfFile f = SmallQrf();
     f.exif.setShort(34855, {400});
@@ -21,18 +27,18 @@ TEST(ShootingInfo, FromAGeneratedFile) {
     ASSERT_EQ(reader.readInfo(WriteQrfFixture("shooting.qrf", f).c_str(), &h.info), 0);
     SHOOTING_INFO s{};
     FillShootingInfo(h.info, &s);
-    EXPECT_EQ(s.hasIso, 1);
-    EXPECT_EQ(s.iso, 400);
-    EXPECT_EQ(s.exposureTime[0], 1u);
-    EXPECT_EQ(s.exposureTime[1], 125u);
-    EXPECT_EQ(s.exposureBias[0], -7);
-    EXPECT_EQ(s.exposureBias[1], 10);
+    EXPECT_EQ(Copy(s.hasIso), 1);
+    EXPECT_EQ(Copy(s.iso), 400);
+    EXPECT_EQ(Copy(s.exposureTime[0]), 1u);
+    EXPECT_EQ(Copy(s.exposureTime[1]), 125u);
+    EXPECT_EQ(Copy(s.exposureBias[0]), -7);
+    EXPECT_EQ(Copy(s.exposureBias[1]), 10);
     EXPECT_STREQ(s.dateTime, "2026/05/01 10:20:30");
     EXPECT_STREQ(s.model, "T-Q9 with a lo");   // first 14 characters
     EXPECT_STREQ(s.cameraName, "ORVEL T-Q9");
-    EXPECT_EQ(s.colourMode, 1);
-    EXPECT_EQ(s.imageWidth, 3008);
-    EXPECT_EQ(s.imageHeight, 2000);
+    EXPECT_EQ(Copy(s.colourMode), 1);
+    EXPECT_EQ(Copy(s.imageWidth), 3008);
+    EXPECT_EQ(Copy(s.imageHeight), 2000);
 }
 
 TEST(ShootingInfo, MissingItemsKeepTheirContents) {
@@ -42,10 +48,10 @@ TEST(ShootingInfo, MissingItemsKeepTheirContents) {
     s.hasFlash = 1;
     s.flash = 9;
     FillShootingInfo(raw, &s);
-    EXPECT_EQ(s.iso, 100);
-    EXPECT_EQ(s.hasFlash, 1);
-    EXPECT_EQ(s.flash, 9);
-    EXPECT_EQ(s.hasDateTime, 0);
+    EXPECT_EQ(Copy(s.iso), 100);
+    EXPECT_EQ(Copy(s.hasFlash), 1);
+    EXPECT_EQ(Copy(s.flash), 9);
+    EXPECT_EQ(Copy(s.hasDateTime), 0);
 }
 
 TEST(ShootingInfo, RecordLayout) {
