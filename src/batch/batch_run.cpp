@@ -333,6 +333,7 @@ BatchRunResult CBatchRun::Run() {
     CReportingSteps steps(engine, listener, shown, writeOutput, options_.dumpDir, output_, stepHook_);
     CDevelopThread thread(selection, steps, listener);
     listener.Attach(&thread);
+    listener.SetDisplayNames(shown);
     if (freeSpace_) thread.placement().SetFreeSpaceQuery(freeSpace_);
     thread.Prepare(conditions, cameraFile);
     thread.Run();   // on this thread: the console has nothing else to do meanwhile

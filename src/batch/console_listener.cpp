@@ -11,10 +11,16 @@ CConsoleListener::CConsoleListener(const CSelectionModel& selection, std::FILE* 
 void CConsoleListener::OnCurrentItem(int index) {
     current_ = index;
     if (index < 0 || !progress_) return;
-    CSelectionEntry entry;
-    if (!selection_.EntryAt(index, &entry)) return;
+    std::string name;
+    if (size_t(index) < names_.size()) {
+        name = names_[size_t(index)];
+    } else {
+        CSelectionEntry entry;
+        if (!selection_.EntryAt(index, &entry)) return;
+        name = entry.Path();
+    }
     // The counter shows the files done so far; this file is the next one.
-    std::fprintf(progress_, "[%d/%d] %s\n", index, selection_.Count(), entry.Path().c_str());
+    std::fprintf(progress_, "[%d/%d] %s\n", index, selection_.Count(), name.c_str());
     std::fflush(progress_);
 }
 

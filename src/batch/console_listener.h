@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "batch/develop_thread.h"
 #include "batch/selection_model.h"
@@ -16,6 +18,10 @@ class CConsoleListener : public IDevelopListener {
 public:
     // interrupted: polled after every step; true asks the thread to cancel.
     CConsoleListener(const CSelectionModel& selection, std::FILE* progress, std::function<bool()> interrupted);
+
+    // Names shown for the entries (by index) instead of their paths, for
+    // example the files as the command line named them.
+    void SetDisplayNames(std::vector<std::string> names) { names_ = std::move(names); }
 
     // The thread whose cancel request an interrupt sets.
     void Attach(CDevelopThread* thread) { thread_ = thread; }
@@ -37,6 +43,7 @@ private:
     std::FILE* progress_;
     std::function<bool()> interrupted_;
     CDevelopThread* thread_ = nullptr;
+    std::vector<std::string> names_;
     std::string counter_;
     int current_ = -1;
     bool cancelForwarded_ = false;
