@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, generates sample raw files and develops
-# them with the headless batch program into out/ as Exif JPEG files.
+# the samples/ folder with the headless batch program into out/ as Exif JPEG
+# files.
 #   bash scripts/run-sample.sh [extra lumidesk-batch options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,9 +28,17 @@ if [ ${#raws[@]} -eq 0 ]; then
   echo "run-sample: no sample raw files in samples/" >&2
   exit 1
 fi
-echo "Developing ${#raws[@]} raw files into out/ (Setting: $setting):"
+echo "Developing the raw files of samples/ into out/ (Setting: $setting):"
+# The folder form: every raw file of samples/, in name order. The program
+# prints each file it writes on standard output, progress on standard error.
 status=0
-build/lumidesk-batch --setting "$setting" --format jpeg -o out "$@" "${raws[@]}" || status=$?
+written="$(build/lumidesk-batch --setting "$setting" --format jpeg -o out/ "$@" samples/)" || status=$?
 echo "Written:"
-ls -l out/*.jpg 2>/dev/null || echo "  nothing"
+if [ -n "$written" ]; then
+  while IFS= read -r file; do
+    [ -f "$file" ] && ls -l "$file"
+  done <<< "$written"
+else
+  echo "  nothing"
+fi
 exit "$status"
