@@ -477,7 +477,10 @@ TEST_F(BatchCliRun, FailedFilesAreNamedAndTheRunGoesOn) {
     char* text = nullptr;
     size_t size = 0;
     std::FILE* progress = open_memstream(&text, &size);
-    CBatchRun run(Options(out, {missing, broken, good}));
+    // A Setting folder without its files: the built-in values are used, with a note.
+    const std::string emptySetting = fixtures::TempPath("EmptySetting");
+    fs::create_directories(emptySetting);
+    CBatchRun run(Parsed({"--size", "640x432", "--setting", emptySetting, "-o", out, missing, broken, good}));
     run.SetProgressStream(progress);
     run.SetOutputStream(nullptr);
     run.SetInterruptQuery([] { return false; });
@@ -503,6 +506,8 @@ TEST_F(BatchCliRun, FailedFilesAreNamedAndTheRunGoesOn) {
     EXPECT_EQ(report.find("failed: " + good), std::string::npos) << report;
     EXPECT_NE(report.find("Some files have not been processed."), std::string::npos) << report;
     EXPECT_NE(report.find("1 of 3 files written, 2 failed"), std::string::npos) << report;
+    EXPECT_NE(report.find("note: " + emptySetting + "/ExtParameters.bin cannot be read"), std::string::npos) << report;
+    EXPECT_NE(report.find("note: " + emptySetting + "/ORVEL_T-Q9.dat not found"), std::string::npos) << report;
 }
 
 TEST_F(BatchCliRun, CtrlCStopsBetweenStepsAndKeepsTheWrittenFiles) {
