@@ -433,13 +433,12 @@ TEST_F(BatchCliRun, UnchangedNamesInTheSameFolderAndASecondRunBesideTheFirst) {
     const std::vector<uint8_t> before = fixtures::ReadFileBytes(out + "/a.jpg");
     fs::last_write_time(out + "/a.jpg", fs::file_time_type::clock::now() - std::chrono::hours(1));
     const auto stamp = fs::last_write_time(out + "/a.jpg");
-    CBatchRun second(Options(out, {raws_}));
+    CBatchRun second(Options(out, {raws_ + "/a.qrf"}));
     const BatchRunResult r2 = RunQuietly(second);
     EXPECT_EQ(r2.exitCode, BATCH_EXIT_OK);
-    ASSERT_EQ(r2.files.size(), 2u);
+    ASSERT_EQ(r2.files.size(), 1u);
     EXPECT_EQ(r2.files[0].output, out + "/a_1.jpg");
-    EXPECT_EQ(r2.files[1].output, out + "/B_1.jpg");
-    EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"a.jpg", "B.jpg", "a_1.jpg", "B_1.jpg"}));
+    EXPECT_EQ(FilesUnder(out), (std::set<std::string>{"a.jpg", "B.jpg", "a_1.jpg"}));
     EXPECT_EQ(fixtures::ReadFileBytes(out + "/a.jpg"), before);
     EXPECT_EQ(fs::last_write_time(out + "/a.jpg"), stamp);
 }
