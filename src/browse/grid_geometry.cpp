@@ -60,10 +60,17 @@ int QuarterTurnClockwise(int itemRotation) { return ((itemRotation % 360) + 270)
 
 GridRect FitInBox(const GridRect& box, int imageWidth, int imageHeight) {
     if (imageWidth <= 0 || imageHeight <= 0) return {box.left, box.top, box.left, box.top};
-    const double scale = std::min(static_cast<double>(box.width()) / imageWidth,
-                                  static_cast<double>(box.height()) / imageHeight);
-    const int w = static_cast<int>(imageWidth * scale);
-    const int h = static_cast<int>(imageHeight * scale);
+    // Scale by the smaller ratio, in integers: the limiting side fills the
+    // box and the other is truncated.
+    int w = 0;
+    int h = 0;
+    if (static_cast<int64_t>(box.width()) * imageHeight <= static_cast<int64_t>(box.height()) * imageWidth) {
+        w = box.width();
+        h = static_cast<int>(static_cast<int64_t>(imageHeight) * box.width() / imageWidth);
+    } else {
+        h = box.height();
+        w = static_cast<int>(static_cast<int64_t>(imageWidth) * box.height() / imageHeight);
+    }
     const int left = box.left + (box.width() - w) / 2;
     const int top = box.top + (box.height() - h) / 2;
     return {left, top, left + w, top + h};
