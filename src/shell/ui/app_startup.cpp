@@ -74,8 +74,10 @@ std::string CBrightmoorBatchAppApp::SettingPath(const char* name) const {
 }
 
 void CBrightmoorBatchAppApp::LoadConfiguration() {
-    // A missing or damaged file leaves the defaults; nothing is shown.
-    configuration_.Load(CAppConfiguration::DefaultPath(paths_.programFolder));
+    // A missing or damaged file gives the defaults; nothing is shown.
+    if (!configuration_.Load(CAppConfiguration::DefaultPath(paths_.programFolder))) {
+        configuration_.ResetToDefaults();
+    }
 }
 
 void CBrightmoorBatchAppApp::EnterDocumentsFolder() {
