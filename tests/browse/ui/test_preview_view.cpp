@@ -1,0 +1,407 @@
+// The preview on generated full-size raw files: opening with the progress
+// dialog, Fit, the zoom list and tools, rotation, the hand and gray-point
+// tools, the overexposure warning, the parameter set's undo and Initialize
+// through the preview, and reading failures.
+//
+// Developments are costly: one preview opens one file for the whole program;
+// the cancel test reads a second file only up to its first row.
+#include <QApplication>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/ui/progress_dlg.h"
+#include "browse/preview_zoom.h"
+#include "browse/ui/preview_view.h"
+#include "browse/ui/view_ctrl_panel.h"
+#include "qrfgen/qrf_writer.h"
+#include "qrfgen/scenes.h"
+#include "shell/app_configuration.h"
+#include "shell/app_context.h"
+#include "shell/ui/message_box.h"
+#include "support/fixtures.h"
+
+using namespace lumidesk;
+
+namespace {
+
+// Records what the preview tells its listeners.
+class RecordingPanel : public CPanelDlg {
+public:
+    struct Call {
+        std::string name;
+        int a = 0;
+        int b = 0;
+    };
+    std::vector<Call> calls;
+    ENHANCE_PARAM lastShown{};
+    PixelSample lastPicked;
+    PixelSample lastHover;
+    bool lastHoverInside = false;
+
+    void OnDeveloped(int flags, const ENHANCE_PARAM& r) override { calls.push_back({"developed", flags, r.exposure}); }
+    void ShowParameters(bool reset, const ENHANCE_PARAM& r) override {
+        calls.push_back({"show", reset ? 1 : 0, r.exposure});
+        lastShown = r;
+    }
+    void OnImageChanged(int32_t id, const QString&) override { calls.push_back({"image", id, 0}); }
+    void OnHistogramChanged(bool valid, const HISTOGRAM_INFO*) override { calls.push_back({"histogram", valid, 0}); }
+    void OnPixelPicked(bool inside, const PixelSample& s) override {
+        calls.push_back({"picked", inside, 0});
+        lastPicked = s;
+    }
+    void OnPixelHover(bool inside, const PixelSample& s) override {
+        calls.push_back({"hover", inside, 0});
+        lastHover = s;
+        lastHoverInside = inside;
+    }
+    void OnToolModeChanged(int mode) override { calls.push_back({"tool", mode, 0}); }
+    void OnZoomChanged(int index, int percent) override { calls.push_back({"zoom", index, percent}); }
+    void EnableControls(bool enable) override { calls.push_back({"enable", enable, 0}); }
+
+    int Count(const std::string& name) const {
+        int n = 0;
+        for (const Call& c : calls) n += c.name == name;
+        return n;
+    }
+    int IndexOf(const std::string& name, int a) const {
+        for (size_t i = 0; i < calls.size(); ++i) {
+            if (calls[i].name == name && calls[i].a == a) return static_cast<int>(i);
+        }
+        return -1;
+    }
+};
+
+std::string CameraRaw(const std::string& name, bool withPreview = true) {
+    static const qrfgen::QrfFile base = [] {
+        auto scene = qrfgen::MakeColourPatches();
+        return qrfgen::MakeCameraQrf(*scene, qrfgen::CameraModel{});
+    }();
+    if (withPreview) return fixtures::WriteQrfFixture(name, base);
+    qrfgen::QrfFile f = base;
+    f.previewJpeg.clear();
+    return fixtures::WriteQrfFixture(name, f);
+}
+
+void Click(QWidget* w, QPoint p) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, p); }
+
+ENHANCE_PARAM ExposurePartial(int value) {
+    ENHANCE_PARAM p;
+    std::memset(&p, 0, sizeof p);
+    p.exposure = value;
+    return p;
+}
+
+}  // namespace
+
+class PreviewViewTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<CAppConfiguration> config_;
+    std::unique_ptr<QWidget> window_;
+    CBatchPreView* preview_ = nullptr;
+    RecordingPanel* panel_ = nullptr;
+    std::string path_;
+
+private slots:
+    void initTestCase() {
+        QCOMPARE(EngCreatePreviewEngine(), 0);
+        config_ = std::make_unique<CAppConfiguration>("/tmp");
+        config_->lastParams->exposure = 0;
+        TheAppContext().configuration = config_.get();
+        path_ = CameraRaw("patches.qrf");
+        QVERIFY(!path_.empty());
+
+        window_ = std::make_unique<QWidget>();
+        preview_ = new CBatchPreView(window_.get());
+        preview_->resize(900, 700);
+        panel_ = new RecordingPanel;
+        panel_->setParent(window_.get(), Qt::Window);
+        preview_->AddListener(panel_);
+        window_->resize(900, 700);
+        window_->show();
+    }
+
+    void cleanupTestCase() {
+        window_.reset();
+        TheAppContext().configuration = nullptr;
+        EngDestroyPreviewEngine();
+    }
+
+    void openShowsTheImageAtFit() {
+        QVERIFY(preview_->OpenPath(QString::fromStdString(path_), 0));
+        QVERIFY(preview_->hasImage());
+        QCOMPARE(preview_->imageWidth(), 3008);
+        QCOMPARE(preview_->imageHeight(), 2000);
+        // 900 x 700 window: Fit = min(29, 35) = 29 %, zoomed 873 x 580, centred.
+        QCOMPARE(preview_->zoomIndex(), kZoomFitIndex);
+        QCOMPARE(preview_->zoomPercent(), 29);
+        QCOMPARE(preview_->displayRect(), QRect(13, 60, 873, 580));
+        QCOMPARE(preview_->renderedBuffer().size(), size_t(2620) * 580);   // (873 x 3 + 3) & ~3 per row
+        QVERIFY(preview_->hasRenderedImage());
+        QVERIFY(!preview_->showingQuickPicture());
+        QCOMPARE(window_->windowTitle(), QStringLiteral("ORVEL Lumidesk - patches.qrf"));
+        // The camera settings arrive before the first render; then the image, enabled.
+        const int opened = panel_->IndexOf("developed", kDevelopedOpened);
+        const int rendered = panel_->IndexOf("developed", kDevelopedRendered);
+        QVERIFY(opened >= 0);
+        QVERIFY(rendered > opened);
+        QVERIFY(panel_->IndexOf("histogram", 1) > rendered);
+        QVERIFY(panel_->IndexOf("image", preview_->fileId()) > rendered);
+        QVERIFY(panel_->IndexOf("enable", 1) >= 0);
+        QCOMPARE(preview_->CurrentParameters().outputColourSpace, int(COLOUR_SPACE_ADOBE_RGB));
+        QCOMPARE(preview_->CurrentParameters().redoSmallPreview, 0);
+    }
+
+    void choosingTheCurrentZoomDoesNotRender() {
+        preview_->SetZoom(kZoom100Index);
+        const int renders = preview_->renderCount();
+        preview_->SetZoom(kZoom100Index);
+        QCOMPARE(preview_->renderCount(), renders);
+        // The same through the view control panel's list.
+        CViewCtrlPanel controls;
+        controls.SetPreview(preview_);
+        controls.EnableControls(true);
+        emit controls.zoomList()->activated(kZoom100Index);
+        QCOMPARE(preview_->renderCount(), renders);
+        emit controls.zoomList()->activated(kZoomFitIndex);
+        QCOMPARE(preview_->renderCount(), renders + 1);
+        QCOMPARE(preview_->zoomPercent(), 29);
+    }
+
+    void zoomKeepsTheCentreAndHandToolDrags() {
+        preview_->SetZoom(kZoomFitIndex);
+        // Centre of the Fit view: zoomed (436, 290) -> image (1503, 1000). At
+        // 100 % in 900 x 700 the origin is (1503 - 450, 1000 - 350).
+        preview_->SetZoom(kZoom100Index);
+        QCOMPARE(preview_->origin(), QPoint(1053, 650));
+        QCOMPARE(preview_->displayRect(), QRect(0, 0, 900, 700));
+        preview_->SetToolMode(CQRFPreView::kToolHand);
+        QTest::mousePress(preview_, Qt::LeftButton, Qt::NoModifier, QPoint(450, 350));
+        QVERIFY(preview_->dragging());
+        QMouseEvent move(QEvent::MouseMove, QPointF(350, 300), preview_->mapToGlobal(QPointF(350, 300)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(preview_, &move);
+        QCOMPARE(preview_->origin(), QPoint(1153, 700));
+        QTest::mouseRelease(preview_, Qt::LeftButton, Qt::NoModifier, QPoint(350, 300));
+        QVERIFY(!preview_->dragging());
+        QCOMPARE(preview_->origin(), QPoint(1153, 700));
+    }
+
+    void zoomToolsCentreTheClickAndStopAtTheEnds() {
+        preview_->SetZoom(kZoomFitIndex);
+        preview_->SetToolMode(CQRFPreView::kToolZoomIn);
+        // Click at zoomed (436, 290) of the Fit view -> image (1503, 1000). At
+        // 50 % the zoomed image is 1504 x 1000 and the display 900 x 700:
+        // origin x = (751 - 450) x 100 / 50, y = (500 - 350) x 100 / 50.
+        Click(preview_, QPoint(13 + 436, 60 + 290));
+        QCOMPARE(preview_->zoomPercent(), 50);
+        QCOMPARE(preview_->zoomIndex(), 1);
+        QCOMPARE(preview_->origin(), QPoint(602, 300));
+
+        preview_->SetZoom(9);
+        QCOMPARE(preview_->zoomPercent(), 400);
+        int renders = preview_->renderCount();
+        const QPoint origin = preview_->origin();
+        Click(preview_, QPoint(100, 100));
+        QCOMPARE(preview_->zoomPercent(), 400);
+        QCOMPARE(preview_->origin(), origin);
+        QCOMPARE(preview_->renderCount(), renders);
+
+        preview_->SetZoom(0);
+        preview_->SetToolMode(CQRFPreView::kToolZoomOut);
+        renders = preview_->renderCount();
+        const QRect r = preview_->displayRect();
+        Click(preview_, r.center());
+        QCOMPARE(preview_->zoomPercent(), 25);
+        QCOMPARE(preview_->renderCount(), renders);
+        preview_->SetToolMode(CQRFPreView::kToolHand);
+    }
+
+    void rotationResetsTheZoomToFit() {
+        preview_->SetZoom(5);
+        QCOMPARE(preview_->zoomPercent(), 200);
+        preview_->RotateClockwise();
+        QCOMPARE(preview_->rotation(), 90);
+        QCOMPARE(preview_->imageWidth(), 2000);
+        QCOMPARE(preview_->imageHeight(), 3008);
+        QCOMPARE(preview_->zoomIndex(), kZoomFitIndex);
+        // min(900 x 100 / 2000, 700 x 100 / 3008) = min(45, 23)
+        QCOMPARE(preview_->zoomPercent(), 23);
+        QCOMPARE(preview_->origin(), QPoint(0, 0));
+        preview_->RotateCounterClockwise();
+        preview_->RotateCounterClockwise();
+        QCOMPARE(preview_->rotation(), 270);
+        QCOMPARE(preview_->imageWidth(), 2000);
+        preview_->SetRotation(0);
+        QCOMPARE(preview_->imageWidth(), 3008);
+        QCOMPARE(preview_->zoomPercent(), 29);
+    }
+
+    void grayPointPickAndPixelReadout() {
+        preview_->SetZoom(kZoomFitIndex);
+        panel_->calls.clear();
+        preview_->SetToolMode(CQRFPreView::kToolGrayPoint);
+        QCOMPARE(panel_->IndexOf("tool", CQRFPreView::kToolGrayPoint), 0);
+        // Display (13, 60) + (29, 29) -> image (29 x 100 / 29, 29 x 100 / 29).
+        Click(preview_, QPoint(13 + 29, 60 + 29));
+        const int picked = panel_->IndexOf("picked", 1);
+        QVERIFY(picked >= 0);
+        QCOMPARE(panel_->lastPicked.x, 100);
+        QCOMPARE(panel_->lastPicked.y, 100);
+        QVERIFY(panel_->lastPicked.average[0] + panel_->lastPicked.average[1] + panel_->lastPicked.average[2] > 0);
+        QVERIFY(panel_->IndexOf("hover", 1) > picked);
+        preview_->ClearToolMode(CQRFPreView::kToolGrayPoint);
+        QCOMPARE(preview_->toolMode(), int(CQRFPreView::kToolHand));
+
+        QTest::mouseMove(preview_, QPoint(13 + 58, 60 + 58));
+        QVERIFY(panel_->lastHoverInside);
+        QCOMPARE(panel_->lastHover.x, 200);
+        QCOMPARE(panel_->lastHover.y, 200);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(preview_, &leave);
+        QVERIFY(!panel_->lastHoverInside);
+    }
+
+    void warningAtLevel100MarksOnlyFullWhite() {
+        // +2 EV and the highlight point moved down bring the light patches to
+        // the top of the range.
+        QVERIFY(preview_->ApplyChange(ChangeKind::Exposure, ExposurePartial(20)));
+        ENHANCE_PARAM levels;
+        std::memset(&levels, 0, sizeof levels);
+        levels.levelsHighlight = 25;
+        preview_->ApplyChange(ChangeKind::Highlight, levels);
+        const std::vector<uint8_t>& buffer = preview_->renderedBuffer();
+        const QRect r = preview_->displayRect();
+        const int stride = (r.width() * 3 + 3) & ~3;
+        // Pixels whose three samples reach 255 (level 100) and 242 (level 95:
+        // 95 x 0.01 x 255 = 242.25).
+        size_t full = 0;
+        size_t from242 = 0;
+        for (int y = 0; y < r.height(); ++y) {
+            const uint8_t* row = buffer.data() + size_t(r.height() - 1 - y) * stride;
+            for (int x = 0; x < r.width(); ++x) {
+                const int low = std::min({row[3 * x], row[3 * x + 1], row[3 * x + 2]});
+                full += low == 255;
+                from242 += low >= 242;
+            }
+        }
+        QVERIFY(full > 0);
+        QVERIFY(from242 > full);
+
+        config_->preferences.overexposureLevel = 100;
+        preview_->SetOverexposureWarning(true);
+        QImage shown = preview_->grab().toImage();
+        QCOMPARE(preview_->warnedPixels().size(), full);
+        for (const WarnedPixel& w : preview_->warnedPixels()) {
+            const uint8_t* px = buffer.data() + size_t(r.height() - 1 - w.y) * stride + 3 * w.x;
+            QVERIFY(px[0] == 255 && px[1] == 255 && px[2] == 255);
+        }
+        const WarnedPixel first = preview_->warnedPixels().front();
+        QCOMPARE(shown.pixel(r.x() + first.x, r.y() + first.y), qRgb(255, 0, 0));
+
+        config_->preferences.overexposureLevel = 95;
+        preview_->RefreshWarning();
+        shown = preview_->grab().toImage();
+        QCOMPARE(preview_->warnedPixels().size(), from242);
+        preview_->SetOverexposureWarning(false);
+    }
+
+    void undoKeepsOneStepThroughThePreview() {
+        QVERIFY(preview_->ApplyChange(ChangeKind::Exposure, ExposurePartial(10)));
+        QVERIFY(preview_->ApplyChange(ChangeKind::Exposure, ExposurePartial(15)));
+        // The configuration keeps the current set.
+        QCOMPARE(config_->lastParams->exposure, 15);
+        const BrowsingState shown{true, true, 1, 0};
+        QVERIFY(preview_->CanUndo(shown));
+        panel_->calls.clear();
+        QVERIFY(preview_->Undo());
+        QCOMPARE(preview_->CurrentParameters().exposure, 10);
+        QCOMPARE(panel_->IndexOf("show", 0), 0);
+        QCOMPARE(panel_->lastShown.exposure, 10);
+        QVERIFY(panel_->IndexOf("developed", kDevelopedRendered) > 0);
+        QVERIFY(!preview_->CanUndo(shown));
+        QVERIFY(!preview_->Undo());
+        QVERIFY(preview_->Redo());
+        QCOMPARE(preview_->CurrentParameters().exposure, 15);
+        // The same value again: no render.
+        const int renders = preview_->renderCount();
+        QVERIFY(!preview_->ApplyChange(ChangeKind::Exposure, ExposurePartial(15)));
+        QCOMPARE(preview_->renderCount(), renders);
+    }
+
+    void initializeAsksAndCanBeUndone() {
+        QVERIFY(preview_->ApplyChange(ChangeKind::Exposure, ExposurePartial(-7)));
+        CRecordingMessageBox boxes;
+        boxes.QueueAnswer(MessageAnswer::Cancel);
+        QVERIFY(!preview_->InitializeCommand());
+        QCOMPARE(preview_->CurrentParameters().exposure, -7);
+
+        boxes.QueueAnswer(MessageAnswer::Ok);
+        panel_->calls.clear();
+        QVERIFY(preview_->InitializeCommand());
+        QCOMPARE(boxes.shown().size(), size_t(2));
+        QCOMPARE(boxes.shown()[1].text, QStringLiteral("Do you want to initialize the processing parameters?"));
+        QCOMPARE(boxes.shown()[1].icon, MessageIcon::Question);
+        QCOMPARE(boxes.shown()[1].buttons, MessageButtons::OkCancel);
+        QCOMPARE(panel_->IndexOf("show", 1), 0);
+        const ENHANCE_PARAM p = preview_->CurrentParameters();
+        QCOMPARE(p.exposure, 0);
+        QCOMPARE(p.whiteBalanceMode, int(WB_MODE_PRESET));
+        QCOMPARE(p.whiteBalancePreset, int(WB_PRESET_AS_SHOT));
+        QCOMPARE(p.filmType, int(FILM_AS_SHOT));
+        QCOMPARE(p.vignettingLens, 0);
+        QCOMPARE(p.masterCurve.count, 2);
+        QVERIFY(preview_->hasRenderedImage());
+        QVERIFY(preview_->Undo());
+        QCOMPARE(preview_->CurrentParameters().exposure, -7);
+    }
+
+    void quickPictureFailureShowsInsufficientMemory() {
+        const std::string noPreview = CameraRaw("no_preview.qrf", false);
+        CRecordingMessageBox boxes;
+        QWidget window;
+        CQRFPreView preview(&window);
+        preview.resize(400, 300);
+        QVERIFY(!preview.OpenPath(QString::fromStdString(noPreview), 0));
+        QCOMPARE(boxes.shown().size(), size_t(1));
+        QCOMPARE(boxes.shown()[0].text, QStringLiteral("Insufficient memory."));
+        QCOMPARE(boxes.shown()[0].icon, MessageIcon::Error);
+        QVERIFY(!preview.hasImage());
+        QCOMPARE(preview.TitleText(), QStringLiteral("ORVEL Lumidesk"));
+    }
+
+    void cancelledReadingLeavesNoImageAndAPlainTitle() {
+        const std::string second = CameraRaw("second.qrf");
+        // Cancel is clicked as soon as the progress dialog lets events through.
+        QTimer::singleShot(0, [] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<CProgressDlg*>(w)) dialog->cancelButton()->click();
+            }
+        });
+        panel_->calls.clear();
+        QVERIFY(!preview_->OpenPath(QString::fromStdString(second), 0));
+        QVERIFY(!preview_->hasImage());
+        QVERIFY(!preview_->hasRenderedImage());
+        QVERIFY(!preview_->showingQuickPicture());
+        QVERIFY(preview_->currentPath().isEmpty());
+        QCOMPARE(window_->windowTitle(), QStringLiteral("ORVEL Lumidesk"));
+        // The previous image went away: the panels hear of it.
+        QVERIFY(panel_->IndexOf("image", 0) >= 0);
+        QVERIFY(panel_->IndexOf("enable", 0) >= 0);
+        QVERIFY(window_->isEnabled());
+        // The parameter set survives.
+        QCOMPARE(preview_->CurrentParameters().exposure, -7);
+    }
+};
+
+QTEST_MAIN(PreviewViewTest)
+#include "test_preview_view.moc"
