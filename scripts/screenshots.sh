@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Runs the desktop program under Xvfb on the sample folder and takes
+# screenshots of the main window and the multi-select browser into
+# out/screenshots/ (ImageMagick's import). Pointer clicks are sent through
+# the X test extension from a few lines of Python (ctypes, no extra package).
+#   bash scripts/screenshots.sh [BUILD_DIR]     (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+program="$build/lumidesk"
+if [ ! -x "$program" ]; then
+  echo "screenshots: $program not found; build first" >&2
+  exit 1
+fi
+first="$(ls samples/*.qrf 2>/dev/null | head -n 1 || true)"
+if [ -z "$first" ]; then
+  echo "screenshots: no samples; run scripts/make-samples.sh first" >&2
+  exit 1
+fi
+out=out/screenshots
+mkdir -p "$out"
+tmp="$(mktemp -d)"
+display=":$(( (RANDOM % 400) + 200 ))"
+xvfb_pid=""
+app_pid=""
+cleanup() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+sleep 1.5
+
+click() {   # click X Y
+  DISPLAY="$display" python3 - "$1" "$2" <<'PY'
+import ctypes, sys, time
+x11 = ctypes.CDLL("libX11.so.6")
+xtst = ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+dpy = ctypes.c_void_p(x11.XOpenDisplay(None))
+xtst.XTestFakeMotionEvent(dpy, -1, int(sys.argv[1]), int(sys.argv[2]), 0)
+x11.XFlush(dpy)
+time.sleep(0.2)
+xtst.XTestFakeButtonEvent(dpy, 1, 1, 0)
+x11.XFlush(dpy)
+time.sleep(0.1)
+xtst.XTestFakeButtonEvent(dpy, 1, 0, 0)
+x11.XFlush(dpy)
+x11.XCloseDisplay(dpy)
+PY
+}
+
+shot() {   # shot NAME
+  DISPLAY="$display" import -window root "$out/$1.png"
+  echo "screenshots: $out/$1.png"
+}
+
+# A session of its own so that a running desktop instance is not asked to
+# come forward instead.
+export XDG_RUNTIME_DIR="$tmp"
+chmod 700 "$tmp"
+DISPLAY="$display" QT_QPA_PLATFORM=xcb "$program" "$(realpath "$first")" >/dev/null 2>&1 &
+app_pid=$!
+sleep 1.0
+shot splash
+sleep 4
+# Click away the language message if one is shown, then let thumbnails load.
+shot main-window
+# The first thumbnail of the folder list opens the image in the preview.
+click 60 120
+sleep 4
+shot preview
+# "Select Multiple" is the folder panel's second button.
+click 60 68
+sleep 3
+shot multi-select
+# Select a few cells with a rubber band and switch to large cells.
+click 240 140
+sleep 1
+shot multi-select-selected
