@@ -2,7 +2,14 @@
 
 #include <lcms2.h>
 
+#include <thread>
+
 namespace lumidesk {
+
+namespace {
+// Views from this size on are converted on two threads.
+constexpr long long kSplitPixels = 256 * 1024;
+}  // namespace
 
 CDisplayColour::~CDisplayColour() { Reset(); }
 
@@ -23,7 +30,9 @@ bool CDisplayColour::Configure(const std::string& sourceProfilePath, const std::
     }
     // Both must be RGB profiles for a 24-bit to 24-bit transform.
     if (cmsGetColorSpace(source) == cmsSigRgbData && cmsGetColorSpace(monitor) == cmsSigRgbData) {
-        transform_ = cmsCreateTransform(source, TYPE_BGR_8, monitor, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+        // Without the one-pixel cache a transform may run on two threads at once.
+        transform_ =
+            cmsCreateTransform(source, TYPE_BGR_8, monitor, TYPE_RGB_8, INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
     }
     cmsCloseProfile(source);
     cmsCloseProfile(monitor);
@@ -34,19 +43,32 @@ QImage CDisplayColour::ToImage(const uint8_t* bgrBottomUp, int width, int height
     if (!bgrBottomUp || width <= 0 || height <= 0 || stride < width * 3) return QImage();
     QImage image(width, height, QImage::Format_RGB888);
     if (image.isNull()) return image;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* src = bgrBottomUp + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(stride);
-        uint8_t* dst = image.scanLine(y);
-        if (transform_) {
-            cmsDoTransform(static_cast<cmsHTRANSFORM>(transform_), src, dst, static_cast<cmsUInt32Number>(width));
-        } else {
-            for (int x = 0; x < width; ++x) {
-                dst[3 * x] = src[3 * x + 2];
-                dst[3 * x + 1] = src[3 * x + 1];
-                dst[3 * x + 2] = src[3 * x];
+    auto rows = [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const uint8_t* src = bgrBottomUp + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(stride);
+            uint8_t* dst = image.scanLine(y);
+            if (transform_) {
+                cmsDoTransform(static_cast<cmsHTRANSFORM>(transform_), src, dst, static_cast<cmsUInt32Number>(width));
+            } else {
+                for (int x = 0; x < width; ++x) {
+                    dst[3 * x] = src[3 * x + 2];
+                    dst[3 * x + 1] = src[3 * x + 1];
+                    dst[3 * x + 2] = src[3 * x];
+                }
             }
         }
+    };
+    // A large managed view is converted on two threads (each row is
+    // converted the same way whichever thread takes it).
+    const bool split = transform_ && static_cast<long long>(width) * height >= kSplitPixels;
+    if (!split) {
+        rows(0, height);
+        return image;
     }
+    const int half = height / 2;
+    std::thread lower([&] { rows(half, height); });
+    rows(0, half);
+    lower.join();
     return image;
 }
 
