@@ -118,6 +118,8 @@ public:
 
     // Minimum size: 800 x 600 enlarged to what the panels need.
     QSize MinimumWindowSize() const;
+    // Applies MinimumWindowSize (after panels were plugged in).
+    void UpdateMinimumSize();
 
 signals:
     void folderChanged();
@@ -139,7 +141,6 @@ private:
     void RefillBrowser();
     void ShowAbout();
     void OpenHelp();
-    void UpdateMinimumSize();
 
     CPanelArea* area_ = nullptr;
     CFolderBrowsePanel* folderPanel_ = nullptr;

@@ -6,6 +6,9 @@ namespace lumidesk {
 
 namespace {
 
+constexpr int kMinimumPreviewWidth = 160;
+constexpr int kMinimumPreviewHeight = 200;
+
 QSize Natural(const QWidget* w) {
     if (!w) return QSize(0, 0);
     QSize s = w->sizeHint().expandedTo(w->minimumSize());
@@ -49,11 +52,12 @@ QSize CPanelArea::NeededSize() const {
     const QSize par = Natural(parameter_);
     const QSize fol = Natural(folder_);
     const QSize view = Natural(viewControl_);
+    const int tabRow = tabRowWidth_ ? tabRowWidth_() : 0;
     const int bottomHeight = std::max(par.height(), view.height());
-    // The view control panel may always fall back to the overlaid place, so
-    // only the parameter panel's width is needed in the bottom strip.
-    const int width = sel.width() + std::max(par.width(), fol.width() + 1);
-    const int height = std::max(sel.height(), bottomHeight + fol.height());
+    // The bottom strip holds the tab row and the view control panel side by
+    // side; the middle keeps the folder panel and a strip of preview.
+    const int width = sel.width() + std::max(fol.width() + kMinimumPreviewWidth, tabRow + view.width());
+    const int height = std::max(sel.height(), bottomHeight + std::max(fol.height(), kMinimumPreviewHeight));
     return QSize(width, height);
 }
 
@@ -75,7 +79,9 @@ void CPanelArea::Relayout() {
     const QRect bottom(rest.left(), rest.bottom() - bottomHeight + 1, rest.width(), bottomHeight);
     int parWidth = 0;
     if (parameter_) {
-        parWidth = std::min(par.width(), bottom.width());
+        // At least as wide as its tab row, so that every tab shows.
+        const int tabRow = tabRowWidth_ ? tabRowWidth_() : 0;
+        parWidth = std::min(std::max(par.width(), tabRow), bottom.width());
         // The parameter panel stretches over the strip when the view control
         // panel cannot sit beside it.
         overlaid_ = viewControl_ && parWidth + view.width() > bottom.width();
@@ -86,9 +92,11 @@ void CPanelArea::Relayout() {
     }
     if (viewControl_) {
         if (overlaid_) {
-            const int w = std::min(view.width(), bottom.width());
-            const int h = std::max(0, std::min(view.height(), bottomHeight - tabRowHeight_));
-            viewControl_->setGeometry(bottom.right() - w + 1, bottom.top(), w, h);
+            // Right-aligned, but never over the tab row.
+            const int tabRow = tabRowWidth_ ? tabRowWidth_() : 0;
+            const int x = std::max(bottom.left() + tabRow, bottom.right() - view.width() + 1);
+            const int w = std::max(0, bottom.right() - x + 1);
+            viewControl_->setGeometry(x, bottom.top(), w, std::min(view.height(), bottomHeight));
             viewControl_->setVisible(!multiple_);
         } else {
             const int w = bottom.width() - parWidth;

@@ -14,6 +14,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace lumidesk {
 
 class CPanelArea : public QWidget {
@@ -39,8 +41,10 @@ public:
     void SetMultipleMode(bool multiple);
     bool multipleMode() const { return multiple_; }
 
-    // Height of the parameter panel's tab row, for the overlaid placement.
-    void SetParameterTabRowHeight(int height) { tabRowHeight_ = height; }
+    // Width of the parameter panel's tab row: the overlaid view control
+    // panel starts to its right, and the window is made wide enough for the
+    // two side by side.
+    void SetParameterTabRowWidth(std::function<int()> width) { tabRowWidth_ = std::move(width); }
 
     // The smallest area in which every panel gets its natural size.
     QSize NeededSize() const;
@@ -63,7 +67,7 @@ private:
     QWidget* multi_ = nullptr;
     bool multiple_ = false;
     bool overlaid_ = false;
-    int tabRowHeight_ = 24;
+    std::function<int()> tabRowWidth_;
 };
 
 }  // namespace lumidesk
