@@ -53,6 +53,29 @@ x11.XCloseDisplay(dpy)
 PY
 }
 
+keys() {   # keys KEYSYM... : pressed in order, released in reverse (a chord)
+  DISPLAY="$display" python3 - "$@" <<'PY'
+import ctypes, sys, time
+x11 = ctypes.CDLL("libX11.so.6")
+xtst = ctypes.CDLL("libXtst.so.6")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XStringToKeysym.restype = ctypes.c_ulong
+x11.XStringToKeysym.argtypes = [ctypes.c_char_p]
+x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+dpy = ctypes.c_void_p(x11.XOpenDisplay(None))
+codes = [x11.XKeysymToKeycode(dpy, x11.XStringToKeysym(k.encode())) for k in sys.argv[1:]]
+for c in codes:
+    xtst.XTestFakeKeyEvent(dpy, c, 1, 0)
+    x11.XFlush(dpy)
+    time.sleep(0.05)
+for c in reversed(codes):
+    xtst.XTestFakeKeyEvent(dpy, c, 0, 0)
+    x11.XFlush(dpy)
+    time.sleep(0.05)
+x11.XCloseDisplay(dpy)
+PY
+}
+
 shot() {   # shot NAME
   DISPLAY="$display" import -window root "$out/$1.png"
   echo "screenshots: $out/$1.png"
@@ -72,7 +95,14 @@ shot main-window
 # The first thumbnail of the folder list opens the image in the preview.
 click 60 120
 sleep 4
-shot preview
+shot preview-fit
+# Ctrl+0: zoom 100 %.
+keys Control_L 0
+sleep 2
+shot preview-100
+# Escape must leave the window open.
+keys Escape
+sleep 0.5
 # "Select Multiple" is the folder panel's second button.
 click 60 68
 sleep 3
