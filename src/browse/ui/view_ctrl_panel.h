@@ -40,6 +40,8 @@ public:
 
     // The navigation tool set again when the gray-point pick ends.
     int lastNavigationTool() const { return lastNavigationTool_; }
+    // Chooses a navigation tool (the buttons and the menu commands).
+    void ChooseTool(int toolMode);
 
     QComboBox* zoomList() const { return zoomList_; }
     QToolButton* toolButton(int toolMode) const;
@@ -58,7 +60,6 @@ public:
 private:
     void BuildControls();
     void EndGrayPoint();
-    void ChooseTool(int toolMode);
 
     QComboBox* zoomList_ = nullptr;
     QToolButton* hand_ = nullptr;
