@@ -59,6 +59,18 @@ private slots:
         QVERIFY(colour.ToImage(nullptr, 2, 2, 8).isNull());
     }
 
+    void managedConversionKeepsTheChannelOrder() {
+        CDisplayColour colour;
+        QVERIFY(colour.Configure(SourceSetting("AdobeRGB1998.icc"), SourceSetting("ORVEL DefaultMnt Win.icm")));
+        // Blue-green-red input: pure red, pure green, pure blue.
+        const uint8_t buffer[12] = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0};
+        const QImage image = colour.ToImage(buffer, 3, 1, 12);
+        const QRgb red = image.pixel(0, 0), green = image.pixel(1, 0), blue = image.pixel(2, 0);
+        QVERIFY(qRed(red) > qGreen(red) && qRed(red) > qBlue(red));
+        QVERIFY(qGreen(green) > qRed(green) && qGreen(green) > qBlue(green));
+        QVERIFY(qBlue(blue) > qRed(blue) && qBlue(blue) > qGreen(blue));
+    }
+
     void twoThreadsGiveTheBytesOfOneRowAtATime() {
         CDisplayColour colour;
         QVERIFY(colour.Configure(SourceSetting("AdobeRGB1998.icc"), SourceSetting("ORVEL DefaultMnt Win.icm")));
