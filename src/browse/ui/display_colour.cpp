@@ -40,9 +40,24 @@ bool CDisplayColour::Configure(const std::string& sourceProfilePath, const std::
 }
 
 QImage CDisplayColour::ToImage(const uint8_t* bgrBottomUp, int width, int height, int stride) const {
-    if (!bgrBottomUp || width <= 0 || height <= 0 || stride < width * 3) return QImage();
-    QImage image(width, height, QImage::Format_RGB888);
-    if (image.isNull()) return image;
+    QImage image;
+    ConvertInto(bgrBottomUp, width, height, stride, &image);
+    return image;
+}
+
+bool CDisplayColour::ConvertInto(const uint8_t* bgrBottomUp, int width, int height, int stride,
+                                 QImage* out) const {
+    if (!bgrBottomUp || width <= 0 || height <= 0 || stride < width * 3) {
+        *out = QImage();
+        return false;
+    }
+    if (out->size() != QSize(width, height) || out->format() != QImage::Format_RGB888) {
+        *out = QImage(width, height, QImage::Format_RGB888);
+        if (out->isNull()) return false;
+    }
+    QImage& image = *out;
+    // Detach once here, so that the threads below never share a copy-on-write.
+    image.bits();
     auto rows = [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             const uint8_t* src = bgrBottomUp + static_cast<size_t>(height - 1 - y) * static_cast<size_t>(stride);
@@ -63,13 +78,13 @@ QImage CDisplayColour::ToImage(const uint8_t* bgrBottomUp, int width, int height
     const bool split = transform_ && static_cast<long long>(width) * height >= kSplitPixels;
     if (!split) {
         rows(0, height);
-        return image;
+        return true;
     }
     const int half = height / 2;
     std::thread lower([&] { rows(half, height); });
     rows(0, half);
     lower.join();
-    return image;
+    return true;
 }
 
 }  // namespace lumidesk

@@ -29,6 +29,10 @@ public:
     // bytes, as an RGB image top row first, through the transform when there
     // is one.
     QImage ToImage(const uint8_t* bgrBottomUp, int width, int height, int stride) const;
+    // The same into *image, whose memory is reused when it already has the
+    // size (a view redrawn at the same size allocates nothing). False, and
+    // a null image, for a bad buffer.
+    bool ConvertInto(const uint8_t* bgrBottomUp, int width, int height, int stride, QImage* image) const;
 
 private:
     void* transform_ = nullptr;   // cmsHTRANSFORM

@@ -331,7 +331,7 @@ bool CQRFPreView::Render(ENHANCE_PARAM& record, bool notify) {
     rendered_.assign(buffer, buffer + bytes);
     renderedWidth_ = v.displayWidth;
     renderedHeight_ = v.displayHeight;
-    displayImage_ = colour_.ToImage(rendered_.data(), renderedWidth_, renderedHeight_, RowBytes8(renderedWidth_));
+    colour_.ConvertInto(rendered_.data(), renderedWidth_, renderedHeight_, RowBytes8(renderedWidth_), &displayImage_);
     warned_.clear();
     warningComputed_ = false;
     ++renderCount_;

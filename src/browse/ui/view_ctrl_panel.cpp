@@ -320,8 +320,9 @@ void CViewCtrlPanel::EnableControls(bool enable) {
                                                       rotateCcw_, exposureSlider_, exposureEdit_, exposureSpin_}) {
         w->setEnabled(enable);
     }
+    // A disabled histogram draws only its background but keeps its tables
+    // (they are cleared when the preview shows no image).
     histogram_->setEnabled(enable);
-    if (!enable) histogram_->Clear();
 }
 
 }  // namespace lumidesk
