@@ -30,15 +30,17 @@ BrowsingState StateOf(const CMainWindow& window, const CQRFPreView& preview) {
     return state;
 }
 
-void RunViewCommand(CQRFPreView& preview, int command) {
+void RunViewCommand(CQRFPreView& preview, CViewCtrlPanel& viewControl, int command) {
     switch (command) {
     case kCmdRotateCw: preview.RotateClockwise(); break;
     case kCmdRotateCcw: preview.RotateCounterClockwise(); break;
     case kCmdZoomFit: preview.SetZoom(kZoomFitIndex); break;
     case kCmdZoom100: preview.SetZoom(kZoom100Index); break;
-    case kCmdHandTool: preview.SetToolMode(CQRFPreView::kToolHand); break;
-    case kCmdZoomInTool: preview.SetToolMode(CQRFPreView::kToolZoomIn); break;
-    case kCmdZoomOutTool: preview.SetToolMode(CQRFPreView::kToolZoomOut); break;
+    // Through the panel, which remembers the navigation tool for the end
+    // of a gray-point pick.
+    case kCmdHandTool: viewControl.ChooseTool(CQRFPreView::kToolHand); break;
+    case kCmdZoomInTool: viewControl.ChooseTool(CQRFPreView::kToolZoomIn); break;
+    case kCmdZoomOutTool: viewControl.ChooseTool(CQRFPreView::kToolZoomOut); break;
     case kCmdOverexposure: preview.ToggleOverexposureWarning(); break;
     case kCmdUndo: preview.Undo(); break;
     case kCmdRedo: preview.Redo(); break;
@@ -100,7 +102,7 @@ void InstallPanels(CMainWindow& window) {
     };
     hooks.grayPointOff = [preview] { preview->ClearToolMode(CQRFPreView::kToolGrayPoint); };
     hooks.isComplete = [parameters] { return parameters->IsComplete(); };
-    hooks.command = [preview](int command) { RunViewCommand(*preview, command); };
+    hooks.command = [preview, viewControl](int command) { RunViewCommand(*preview, *viewControl, command); };
     hooks.isChecked = [preview](int command) { return IsViewChecked(*preview, command); };
     CMainWindow* w = &window;
     hooks.canUndo = [w, preview] { return preview->CanUndo(StateOf(*w, *preview)); };
