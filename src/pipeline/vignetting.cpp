@@ -64,6 +64,33 @@ struct RadiusWalker {
     }
 };
 
+// ln(Y / 65535) for every 16-bit luminance Y (-infinity at 0), built once.
+const double* LogTable16() {
+    static const std::vector<double> table = [] {
+        std::vector<double> t(65536);
+        for (int32_t v = 0; v < 65536; ++v) t[static_cast<size_t>(v)] = std::log(v / 65535.0);
+        return t;
+    }();
+    return table.data();
+}
+
+// The 16-bit luminance term: integer part of 65535 (Y / 65535)^e.
+//
+// exp(e ln x) agrees with pow(x, e) to a few parts in 1e15 for the values
+// that matter here (|e ln x| < 12 whenever the result reaches 1; below that
+// it truncates to 0 either way), i.e. to well under 1e-9 in units of the
+// result.  Only a value within 1e-6 of an integer could truncate differently,
+// so exactly those (and the exact integers at Y = 0 and Y = 65535) take the
+// pow route.  The result is the same integer as the pow formula, for an exp
+// and a table read instead of a pow.
+inline int64_t Luma16(int32_t Y, double e, const double* logs) {
+    const double v = 65535.0 * std::exp(e * logs[Y]);
+    const double t = std::trunc(v);
+    const double f = v - t;
+    if (f > 1e-6 && f < 1.0 - 1e-6) return static_cast<int64_t>(t);
+    return static_cast<int64_t>(65535.0 * std::pow(Y / 65535.0, e));
+}
+
 }  // namespace
 
 const VIGNETTING_LENS* FindVignettingLens(int32_t focalLength) {
@@ -230,6 +257,7 @@ void VignettingCorrection::Correct8(const uint8_t* in, uint8_t* out, int32_t y) 
 
 void VignettingCorrection::Correct16(const uint16_t* in, uint16_t* out, int32_t y) {
     const int32_t oR = block_.offsetRed, oG = block_.offsetGreen, oB = block_.offsetBlue;
+    const double* logs = LogTable16();
     RadiusWalker walk(x0_ - cx_, y - cy_);
     for (int32_t i = 0; i < block_.regionWidth; ++i, in += 3, out += 3, walk.Next()) {
         const int32_t R = in[oR], G = in[oG], B = in[oB];
@@ -237,7 +265,7 @@ void VignettingCorrection::Correct16(const uint16_t* in, uint16_t* out, int32_t 
         const int32_t Cb = (((512 * B - 339 * G - 173 * R) >> 10) + 32768) & 0xFFFF;
         const int32_t Cr = (((512 * R - 429 * G - 83 * B) >> 10) + 32768) & 0xFFFF;
         const int32_t r = walk.Radius();
-        const int64_t Y2 = static_cast<int64_t>(65535.0 * std::pow(Y / 65535.0, gainSquared_[r]));
+        const int64_t Y2 = Luma16(Y, gainSquared_[r], logs);
         const int64_t k = chroma_[r];
         const int64_t cb = std::clamp<int64_t>((((Cb - 32768) * k) >> 10) + 32768, 0, 65535);
         const int64_t cr = std::clamp<int64_t>((((Cr - 32768) * k) >> 10) + 32768, 0, 65535);
