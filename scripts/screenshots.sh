@@ -12,6 +12,9 @@ if [ ! -x "$program" ]; then
   echo "screenshots: $program not found; build first" >&2
   exit 1
 fi
+if [ ! -f "$build/Setting/ORVEL_T-Q9.dat" ]; then
+  echo "screenshots: $build/Setting/ORVEL_T-Q9.dat missing (build the setting_data target); colours will be off" >&2
+fi
 first="$(ls samples/*.qrf 2>/dev/null | head -n 1 || true)"
 if [ -z "$first" ]; then
   echo "screenshots: no samples; run scripts/make-samples.sh first" >&2
