@@ -91,6 +91,42 @@ void Run(benchmark::State& state, int w, int h, int film, int noise, bool colour
     }
 }
 
+// The whole-region call the developments make (FinishRows), after the
+// colour pass of every row.
+template <typename T>
+void RunWhole(benchmark::State& state, int w, int h, int film, int noise) {
+    static Fixture* fx = nullptr;
+    static int fw = 0, fh = 0;
+    if (fx == nullptr || fw != w || fh != h) {
+        delete fx;
+        fx = new Fixture(w, h);
+        fw = w, fh = h;
+    }
+    std::vector<T> out(static_cast<size_t>(w) * h * 3);
+    std::vector<uint16_t> converted(static_cast<size_t>(w) * h * 3);
+    FILM_INPUTS in;
+    in.filmType = film;
+    in.noiseReduction = noise;
+    FINISH_GEOMETRY g;
+    g.imageWidth = 3008, g.imageHeight = 2000;
+    g.regionWidth = w, g.regionHeight = h;
+    FinishStage st;
+    for (auto _ : state) {
+        for (int y = 0; y < h; ++y) {
+            const size_t at = static_cast<size_t>(y) * w * 3;
+            ColourPassProcessRow(fx->pass, &fx->camera[at], w, &converted[at]);
+        }
+        st.SetFilm(in);
+        st.SetGeometry(g, sizeof(T) * 8);
+        FINISH_IMAGE_VIEW v;
+        v.pixels = fx->stats.data(), v.width = 752, v.height = 500, v.pitch = 752 * 3;
+        st.SetStatisticsImage(v, true);
+        if (st.FinishRows(converted.data(), static_cast<size_t>(w) * 3, out.data(), static_cast<size_t>(w) * 3) != 0)
+            state.SkipWithError("finishing failed");
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+
 void BM_Preview8_Color(benchmark::State& s) { Run<uint8_t>(s, 1000, 700, kFilmColor, 0); }
 // The finishing stage alone (the camera rows stand in for converted rows).
 void BM_Preview8_Color_StageOnly(benchmark::State& s) { Run<uint8_t>(s, 1000, 700, kFilmColor, 0, false); }
@@ -103,6 +139,10 @@ BENCHMARK(BM_Preview8_Color_StageOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Preview8_VividNr5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Full16_Color)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Full16_VividNr5)->Unit(benchmark::kMillisecond)->Iterations(2);
+void BM_Whole8_VividNr5(benchmark::State& s) { RunWhole<uint8_t>(s, 1000, 700, kFilmVivid, 5); }
+void BM_Whole16_VividNr5(benchmark::State& s) { RunWhole<uint16_t>(s, 3008, 2000, kFilmVivid, 5); }
+BENCHMARK(BM_Whole8_VividNr5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Whole16_VividNr5)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 }  // namespace lumidesk

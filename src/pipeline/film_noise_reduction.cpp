@@ -22,6 +22,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace lumidesk {
 namespace {
@@ -534,6 +536,89 @@ int ReduceImage(const T* src, size_t srcPitch, T* dst, size_t dstPitch, int widt
 }
 
 }  // namespace
+
+template <typename T>
+void FilmNoiseInPlace::Band(int band, T* image, size_t pitch, int height, int lo, int hi, int seamLo,
+                            int seamHi) {
+    FilmNoiseReduction& nr = bands_[band];
+    const int rad = nr.Radius();
+    const int n = nr.WindowRows();
+    const size_t rowSamples = static_cast<size_t>(nr.width_) * 3;
+    const size_t rowBytes = rowSamples * sizeof(T);
+    T* pending = reinterpret_cast<T*>(pending_[band].data());
+    const T* seam = reinterpret_cast<const T*>(seam_.data());
+    // Rows of the other band come from the copies: the other band may
+    // already have written its results over them.
+    auto row = [&](int r) -> const T* {
+        if ((r < lo || r >= hi) && r >= seamLo && r < seamHi)
+            return seam + static_cast<size_t>(r - seamLo) * rowSamples;
+        return image + static_cast<size_t>(r) * pitch;
+    };
+    auto slot = [&](int r) { return pending + static_cast<size_t>(r % (rad + 1)) * rowSamples; };
+    const T* window[21];
+    for (int y = lo; y < hi; ++y) {
+        for (int k = 0; k < n; ++k) window[k] = row(std::clamp(y - rad + k, 0, height - 1));
+        nr.ProcessRow<T>(window, y, slot(y));
+        // Row y - rad is read by no later output row: its result can go back.
+        const int done = y - rad;
+        if (done >= lo) std::memcpy(image + static_cast<size_t>(done) * pitch, slot(done), rowBytes);
+    }
+    for (int r = std::max(lo, hi - rad); r < hi; ++r)
+        std::memcpy(image + static_cast<size_t>(r) * pitch, slot(r), rowBytes);
+}
+
+template <typename T>
+int FilmNoiseInPlace::Run(T* image, size_t pitch, int width, int height, int level) {
+    if (!image || height < 1) return kFilmNoiseBadArgument;
+    int rc = bands_[0].Prepare(level, sizeof(T) == 1 ? 8 : 16, width);
+    if (rc != kFilmNoiseOk) return rc;
+    const int rad = bands_[0].Radius();
+    // Two bands only when each is several windows tall.
+    const bool two = height >= 8 * bands_[0].WindowRows();
+    const int cut = two ? height / 2 : height;
+    const size_t rowSamples = static_cast<size_t>(width) * 3;
+    const int seamLo = two ? std::max(cut - rad, 0) : 0;
+    const int seamHi = two ? std::min(cut + rad, height) : 0;
+    try {
+        pending_[0].resize(rowSamples * sizeof(T) * static_cast<size_t>(rad + 1));
+        if (two) {
+            rc = bands_[1].Prepare(level, sizeof(T) == 1 ? 8 : 16, width);
+            if (rc != kFilmNoiseOk) return rc;
+            pending_[1].resize(rowSamples * sizeof(T) * static_cast<size_t>(rad + 1));
+            seam_.resize(rowSamples * sizeof(T) * static_cast<size_t>(seamHi - seamLo));
+        }
+    } catch (const std::bad_alloc&) {
+        return kFilmNoiseOutOfMemory;
+    }
+    if (!two) {
+        Band<T>(0, image, pitch, height, 0, height, 0, 0);
+        return kFilmNoiseOk;
+    }
+    for (int r = seamLo; r < seamHi; ++r)
+        std::memcpy(seam_.data() + static_cast<size_t>(r - seamLo) * rowSamples * sizeof(T),
+                    image + static_cast<size_t>(r) * pitch, rowSamples * sizeof(T));
+    auto lower = [&] { Band<T>(1, image, pitch, height, cut, height, seamLo, seamHi); };
+    std::thread helper;
+    try {
+        helper = std::thread(lower);
+    } catch (const std::system_error&) {
+        // No second thread: the lower band after the upper one, same bytes.
+    }
+    Band<T>(0, image, pitch, height, 0, cut, seamLo, seamHi);
+    if (helper.joinable())
+        helper.join();
+    else
+        lower();
+    return kFilmNoiseOk;
+}
+
+int FilmNoiseInPlace::Run8(uint8_t* image, size_t pitch, int width, int height, int level) {
+    return Run(image, pitch, width, height, level);
+}
+
+int FilmNoiseInPlace::Run16(uint16_t* image, size_t pitch, int width, int height, int level) {
+    return Run(image, pitch, width, height, level);
+}
 
 int FilmNoiseReduceImage8(const uint8_t* src, size_t srcPitch, uint8_t* dst, size_t dstPitch,
                           int width, int height, int level) {

@@ -64,6 +64,8 @@ public:
     void ProcessRow16(const uint16_t* const* window, int y, uint16_t* out);
 
 private:
+    friend class FilmNoiseInPlace;
+
     struct YuvRow {
         long long tag = -1;          // image row index it holds, -1 = none
         const void* source = nullptr;
@@ -84,6 +86,30 @@ private:
     // per-pixel kernels only add a few columns.
     static constexpr int kColumnArrays = 28;
     std::vector<int32_t> cols_[kColumnArrays];
+};
+
+// Whole-image filtering in place, on two threads for images of more than a
+// few windows of rows.  Each output row depends only on input rows, so the
+// image is cut into an upper and a lower band; each band writes a row back
+// only once no later row of its band reads it, and reads the few rows across
+// the cut from copies taken before either band starts.  The bytes are those
+// of FilmNoiseReduceImage*() into a separate buffer.  The object keeps its
+// buffers between images.
+class FilmNoiseInPlace {
+public:
+    // `pitch` in samples.  Returns a FilmNoiseResult.
+    int Run8(uint8_t* image, size_t pitch, int width, int height, int level);
+    int Run16(uint16_t* image, size_t pitch, int width, int height, int level);
+
+private:
+    template <typename T>
+    int Run(T* image, size_t pitch, int width, int height, int level);
+    template <typename T>
+    void Band(int band, T* image, size_t pitch, int height, int lo, int hi, int seamLo, int seamHi);
+
+    FilmNoiseReduction bands_[2];
+    std::vector<uint8_t> pending_[2];  // rows finished but still read by the band
+    std::vector<uint8_t> seam_;        // copies of the rows around the cut
 };
 
 // Whole-image helpers (edge rows repeated), used where a complete image is at

@@ -114,6 +114,8 @@ struct FinishStage::Impl {
     VignettingCorrection vignetting;
     FilmNoiseReduction noise;
     bool noiseOn = false;
+    // FinishRows: the noise step over the whole finished region, in bands.
+    FilmNoiseInPlace wholeNoise;
     RowRing<uint8_t> sharp8;
     RowRing<uint16_t> sharp16;
     RowRing<uint8_t> noise8;
@@ -489,6 +491,12 @@ void FinishStage::End() {
 int32_t FinishStage::FinishRows(const uint16_t* in, size_t inPitch, void* out, size_t outPitch) {
     if (in == nullptr || out == nullptr) return kFinishErrBadArgument;
     if (const int32_t rc = Begin()) return rc;
+    // With the whole region at hand the noise step runs after the others,
+    // on the finished rows in out and on two threads; the tone curves come
+    // after it, as in the row-by-row order.
+    Impl& s = *impl_;
+    const bool deferNoise = s.noiseOn;
+    s.noiseOn = false;
     const int64_t rows = geometry_.regionHeight;
     int64_t done = 0;
     auto pull = [&]() -> int32_t {
@@ -499,7 +507,7 @@ int32_t FinishStage::FinishRows(const uint16_t* in, size_t inPitch, void* out, s
             const int32_t got = PullRow(dst);
             if (got < 0) return got;
             if (got == 0) return kFinishOk;
-            ApplyToneCurves(dst);
+            if (!deferNoise) ApplyToneCurves(dst);
             ++done;
         }
     };
@@ -513,6 +521,17 @@ int32_t FinishStage::FinishRows(const uint16_t* in, size_t inPitch, void* out, s
         rc = flushed < 0 ? flushed : pull();
     }
     if (rc == kFinishOk && done != rows) rc = kFinishErrProcessing;
+    if (rc == kFinishOk && deferNoise) {
+        const int level = params_.noiseLevel;
+        const int w = geometry_.regionWidth, h = static_cast<int>(rows);
+        const int nrc = bits_ == 8 ? s.wholeNoise.Run8(static_cast<uint8_t*>(out), outPitch, w, h, level)
+                                   : s.wholeNoise.Run16(static_cast<uint16_t*>(out), outPitch, w, h, level);
+        if (nrc == kFilmNoiseOutOfMemory) rc = kFinishErrOutOfMemory;
+        else if (nrc != kFilmNoiseOk) rc = kFinishErrBadArgument;
+        for (int64_t y = 0; y < rows && rc == kFinishOk; ++y)
+            ApplyToneCurves(bits_ == 8 ? static_cast<void*>(static_cast<uint8_t*>(out) + y * outPitch)
+                                       : static_cast<void*>(static_cast<uint16_t*>(out) + y * outPitch));
+    }
     End();
     return rc;
 }
