@@ -6,11 +6,13 @@
 #include "engine/engine_api.h"
 
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "engine/engine_status.h"
 #include "engine/preview_engine.h"
 #include "engine/tool_params.h"
+#include "pipeline/geometry.h"
 
 using lumidesk::PreviewEngine;
 using lumidesk::PreviewFile;
@@ -24,36 +26,6 @@ namespace {
 int FindFile(PreviewEngine& engine, int32_t id, PreviewFile** out) {
     *out = engine.find(id);
     return *out ? ENG_OK : ENG_FILE_ERROR;
-}
-
-// Bytes per row of a 24-bit image handed across the interface.
-size_t Stride8(int32_t width) { return (size_t(width) * 3 + 3) & ~size_t(3); }
-
-// Quarter-turn rotation of a 24-bit image; rows and columns counted from the
-// first row in memory. Output (i, j) of 90 is source (H-1-j, i); of 180
-// source (H-1-i, W-1-j); of 270 source (j, W-1-i).
-bool RotateRgb8(int32_t w, int32_t h, const uint8_t* src, uint8_t* dst, int32_t angle) {
-    const size_t ss = Stride8(w);
-    if (angle == 180) {
-        const size_t ds = Stride8(w);
-        for (int32_t i = 0; i < h; ++i) {
-            uint8_t* out = dst + size_t(i) * ds;
-            const uint8_t* in = src + size_t(h - 1 - i) * ss;
-            for (int32_t j = 0; j < w; ++j) std::memcpy(out + 3 * size_t(j), in + 3 * size_t(w - 1 - j), 3);
-        }
-        return true;
-    }
-    if (angle != 90 && angle != 270) return false;
-    const size_t ds = Stride8(h);   // output rows hold H pixels
-    for (int32_t i = 0; i < w; ++i) {
-        uint8_t* out = dst + size_t(i) * ds;
-        for (int32_t j = 0; j < h; ++j) {
-            const uint8_t* in = angle == 90 ? src + size_t(h - 1 - j) * ss + 3 * size_t(i)
-                                            : src + size_t(j) * ss + 3 * size_t(w - 1 - i);
-            std::memcpy(out + 3 * size_t(j), in, 3);
-        }
-    }
-    return true;
 }
 
 }  // namespace
@@ -126,7 +98,21 @@ int EngReadThumbnail(const char* path, int32_t* width, int32_t* height, uint8_t*
 int EngRotateImage(const int32_t size[2], const uint8_t* source, uint8_t* destination, int32_t angle) {
     if (!ThePreviewEngine()) return ENG_NOT_CREATED;
     if (!size || !source || !destination || size[0] <= 0 || size[1] <= 0) return ENG_BAD_ARGUMENT;
-    return RotateRgb8(size[0], size[1], source, destination, angle) ? ENG_OK : ENG_FILE_ERROR;
+    // Rows of 24-bit images across the interface are padded to four bytes; the
+    // padded row length must fit the geometry's 32-bit stride.
+    constexpr int32_t kMaxSide = (std::numeric_limits<int32_t>::max() - 3) / 3;
+    if (size[0] > kMaxSide || size[1] > kMaxSide) return ENG_BAD_ARGUMENT;
+    if (angle != 90 && angle != 180 && angle != 270) return ENG_FILE_ERROR;
+    lumidesk::ROTATE_REQUEST request;
+    request.width = size[0];
+    request.height = size[1];
+    request.srcStride = lumidesk::GeometryStride(size[0]);
+    request.dstStride = lumidesk::GeometryStride(angle == 180 ? size[0] : size[1]);
+    request.pixelBits = 24;
+    request.angle = angle;
+    request.src = source;
+    request.dst = destination;
+    return lumidesk::RotateImage(&request) == lumidesk::kGeometryOk ? ENG_OK : ENG_BAD_ARGUMENT;
 }
 
 int EngCheckRawFile(const char* path) {
