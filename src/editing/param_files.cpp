@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/byte_stream.h"
+#include "pipeline/white_balance.h"
 
 namespace lumidesk {
 
@@ -265,16 +266,22 @@ int PresetFromFileNumber(uint8_t fileNumber) {
 }
 
 bool PresetNominal(int presetCode, int* temperature, int* tint) {
-    static const int kNominal[17][2] = {
-        {0, 0},       // As Shot: none
-        {5500, 2}, {6000, 2}, {8000, 2},
-        {4200, 4}, {3000, 4}, {3700, 4}, {5000, 4}, {6700, 4},
-        {4200, 2}, {3000, 2}, {3700, 2}, {5000, 2}, {6700, 2},
-        {3000, 0}, {5400, 0}, {5000, 0}};
-    if (presetCode < 1 || presetCode > 16) return false;
-    *temperature = kNominal[presetCode][0];
-    *tint = kNominal[presetCode][1];
-    return true;
+    // Presets 1..15 are the colour pass's presets (index code - 1); the pass
+    // counts tint in steps of 0.000078125 uv, 25 of them per user tint step.
+    // "Auto" has no preset of its own in the pass and shows 5000 K, tint 0.
+    constexpr int kPassTintPerUserStep = 25;
+    if (presetCode >= 1 && presetCode <= kWbPresetCount) {
+        const WB_PRESET& preset = kWbPresets[presetCode - 1];
+        *temperature = preset.temperature;
+        *tint = preset.tint / kPassTintPerUserStep;
+        return true;
+    }
+    if (presetCode == WB_PRESET_AUTO) {
+        *temperature = 5000;
+        *tint = 0;
+        return true;
+    }
+    return false;
 }
 
 KsfLoadPlan PlanKsfLoad(const WhiteBalanceBlock& b) {
@@ -391,7 +398,7 @@ void ParamsFromWholeSet(const WholeSetBlock& b, int32_t currentExposure, ENHANCE
             out->tint = tint;
         }
     }
-    out->filmType = b.film.filmType <= 5 ? b.film.filmType : FILM_AS_SHOT;
+    out->filmType = b.film.filmType <= 5 ? int32_t(b.film.filmType) : int32_t(FILM_AS_SHOT);
     out->saturation = b.film.saturation;
     out->filmTint = b.film.tint;
     out->edgeEnhance = b.film.edgeEnhance;
