@@ -40,7 +40,7 @@ TEST(FileRobustness, ConfigurationRecord) {
         std::vector<uint8_t> bad = Mutate(good, rng, 48);
         CAppConfiguration r("/docs");
         CAppConfiguration::LoadResult result = r.Parse(bad.data(), bad.size());
-        if (result != CAppConfiguration::LoadResult::Loaded) EXPECT_EQ(r.versionTag, "QRA_PV120");
+        if (result != CAppConfiguration::LoadResult::Loaded) { EXPECT_EQ(r.versionTag, "QRA_PV120"); }
     }
 }
 

@@ -39,7 +39,7 @@ TEST(ColourParamsRecord, WhiteBalanceKinds) {
         COLOUR_PARAMS params;
         FillColourParams(pass, params, *rec, wb, nullptr);
         EXPECT_EQ(params.wbKind, c.kind) << c.name;
-        if (c.kind == kWbPreset || c.kind == kWbAutomatic) EXPECT_EQ(params.presetIndex, c.index) << c.name;
+        if (c.kind == kWbPreset || c.kind == kWbAutomatic) { EXPECT_EQ(params.presetIndex, c.index) << c.name; }
         EXPECT_EQ(params.temperature, c.paramsTemperature) << c.name;
         EXPECT_EQ(params.tint, c.paramsTint) << c.name;
         EXPECT_EQ(params.grayRed, 100);

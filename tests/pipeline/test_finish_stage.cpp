@@ -49,7 +49,7 @@ std::vector<T> Finish(const FILM_INPUTS& film, int w, int h, const std::vector<u
     FinishStage st;
     EXPECT_EQ(st.SetFilm(film), kFinishOk);
     EXPECT_EQ(st.SetGeometry(Geometry(w, h), sizeof(T) * 8), kFinishOk);
-    if (curves != nullptr) EXPECT_EQ(st.SetToneCurves(*curves), kFinishOk);
+    if (curves != nullptr) { EXPECT_EQ(st.SetToneCurves(*curves), kFinishOk); }
     std::vector<T> out(static_cast<size_t>(w) * h * 3, 0);
     EXPECT_EQ(st.FinishRows(in.data(), static_cast<size_t>(w) * 3, out.data(), static_cast<size_t>(w) * 3),
               kFinishOk);
@@ -177,7 +177,7 @@ TEST(FilmParams, BadFilmTypeOrColourSpaceIsRefused) {
         EXPECT_EQ(DeriveFilmParams(in, &p), k.expect) << k.type << " " << k.space;
         FinishStage st;
         EXPECT_EQ(st.SetFilm(in), k.expect) << k.type << " " << k.space;
-        if (k.expect == kFinishOk) EXPECT_EQ(p.processor, kProcessorAdobeRgb);
+        if (k.expect == kFinishOk) { EXPECT_EQ(p.processor, kProcessorAdobeRgb); }
     }
 }
 
@@ -492,13 +492,14 @@ TEST(FinishStageProtocol, RowsComeOutInOrderWithRepeatedEdges) {
         FILM_INPUTS f = Film(kFilmColor);
         f.edgeEnhance = edge;
         const auto out = Finish<uint8_t>(f, w, h, in);
-        if (edge == -4)
+        if (edge == -4) {
             for (int y = 0; y < h; ++y) EXPECT_EQ(out[y * w * 3], 10 + 20 * y) << y;
+        }
         // Sharpened first row: Y = 10, the repeated top rows and the row below give
         // M = (128 x 10 + 32 x (2 x 10 + 2 x 30) + 16 x (10 + 50 + 10 + 10)
         // + 2 x (2 x 10 + 2 x 50)) / 328 = (1280 + 2560 + 1280 + 240) / 328 = 16;
         // Y' = 10 + (204 x (-6) >> 8) = 10 - 5 = 5.
-        if (edge == 0) EXPECT_EQ(out[0], 5);
+        if (edge == 0) { EXPECT_EQ(out[0], 5); }
     }
 }
 

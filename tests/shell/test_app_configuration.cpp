@@ -208,7 +208,7 @@ TEST(MachineSettings, ValuesAndLimits) {
     for (const Case& c : cases) {
         std::string folder(c.length, 'f');
         EXPECT_EQ(s.WriteFolder(CMachineSettings::kOutFolderName, folder), c.written) << c.length;
-        if (c.written) EXPECT_EQ(s.ReadFolder(CMachineSettings::kOutFolderName), c.readBack ? folder : "") << c.length;
+        if (c.written) { EXPECT_EQ(s.ReadFolder(CMachineSettings::kOutFolderName), c.readBack ? folder : "") << c.length; }
     }
     EXPECT_FALSE(s.WriteFolder(CMachineSettings::kInFolderName, "/a\nLOGIN_NAME=x"));
     EXPECT_EQ(s.ReadFolder(CMachineSettings::kLoginName), "jane");

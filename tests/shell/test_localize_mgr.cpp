@@ -171,7 +171,7 @@ TEST(LocalizeFile, ShippedGermanFileReplacesTexts) {
     // Every key that has a default text has a text in the German file too.
     CAppLocalizeMgr defaults;
     for (int n = 1; n <= CAppLocalizeMgr::kCaptionCount; ++n) {
-        if (!defaults.Caption(n).empty()) EXPECT_FALSE(m.Caption(n).empty()) << n;
+        if (!defaults.Caption(n).empty()) { EXPECT_FALSE(m.Caption(n).empty()) << n; }
     }
     for (int n = 1; n <= CAppLocalizeMgr::kMessageCount; ++n) EXPECT_FALSE(m.Message(n).empty()) << n;
 }
