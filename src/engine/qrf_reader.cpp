@@ -229,9 +229,9 @@ bool SignatureMatches(const uint8_t sig[kMakerSignatureSize]) {
     return std::memcmp(sig, "ORVEL", 6) == 0;   // five letters and the terminating zero
 }
 
-// Marks a reader busy for the duration of one read.
 }  // namespace
 
+// Marks a reader busy for the duration of one read.
 class ReaderBusyGuard {
 public:
     explicit ReaderBusyGuard(QrfReader& r) : reader_(r) {
@@ -249,6 +249,27 @@ private:
 };
 
 namespace {
+
+// Runs one read while the reader is marked busy (kRawBusy when another read
+// holds it); a failed allocation inside the read becomes kRawNoMemory.
+template <typename Read>
+int RunBusy(QrfReader& reader, Read read) {
+    ReaderBusyGuard guard(reader);
+    if (!guard.acquired()) return kRawBusy;
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return kRawNoMemory;
+    }
+}
+
+// Opens the file for one read; openFailure when it cannot be opened.
+template <typename Read>
+int WithFile(const char* path, int openFailure, Read read) {
+    FileSource src;
+    if (!src.open(path)) return openFailure;
+    return read(src);
+}
 
 // --- Validity check --------------------------------------------------------
 
@@ -880,47 +901,35 @@ bool PathFits(const char* path) { return std::strlen(path) < RAW_PATH_CAPACITY; 
 
 int QrfReader::checkFile(const char* path) {
     if (!path) return kRawBadArgument;
-    ReaderBusyGuard guard(*this);
-    if (!guard.acquired()) return kRawBusy;
-    FileSource src;
-    if (!src.open(path)) return kRawCheckOpenFailed;
-    const int rc = CheckStructure(src);
-    if (!src.close() && rc == kRawOk) return kRawCloseFailed;
-    return rc;
+    return RunBusy(*this, [&]() -> int {
+        FileSource src;
+        if (!src.open(path)) return kRawCheckOpenFailed;
+        const int rc = CheckStructure(src);
+        if (!src.close() && rc == kRawOk) return kRawCloseFailed;
+        return rc;
+    });
 }
 
 int QrfReader::checkSource(RawSource& src) {
-    ReaderBusyGuard guard(*this);
-    if (!guard.acquired()) return kRawBusy;
-    return CheckStructure(src);
+    return RunBusy(*this, [&]() -> int { return CheckStructure(src); });
 }
 
 int QrfReader::readInfo(const char* path, RAW_INFO* info) {
     if (!path || !info) return kRawBadArgument;
-    ReaderBusyGuard guard(*this);
-    if (!guard.acquired()) return kRawBusy;
-    std::memset(info, 0, sizeof *info);
-    if (!PathFits(path)) return kRawPathTooLong;
-    std::memcpy(info->path, path, std::strlen(path) + 1);
-    FileSource src;
-    if (!src.open(path)) return kRawCannotOpen;
-    try {
-        return ReadInfoImpl(src, info);
-    } catch (const std::bad_alloc&) {
-        return kRawNoMemory;
-    }
+    return RunBusy(*this, [&]() -> int {
+        std::memset(info, 0, sizeof *info);
+        if (!PathFits(path)) return kRawPathTooLong;
+        std::memcpy(info->path, path, std::strlen(path) + 1);
+        return WithFile(path, kRawCannotOpen, [&](RawSource& src) -> int { return ReadInfoImpl(src, info); });
+    });
 }
 
 int QrfReader::readInfoFrom(RawSource& src, RAW_INFO* info) {
     if (!info) return kRawBadArgument;
-    ReaderBusyGuard guard(*this);
-    if (!guard.acquired()) return kRawBusy;
-    std::memset(info, 0, sizeof *info);
-    try {
+    return RunBusy(*this, [&]() -> int {
+        std::memset(info, 0, sizeof *info);
         return ReadInfoImpl(src, info);
-    } catch (const std::bad_alloc&) {
-        return kRawNoMemory;
-    }
+    });
 }
 
 size_t QrfReader::sensorSampleCount(const RAW_INFO& info) {
@@ -929,126 +938,70 @@ size_t QrfReader::sensorSampleCount(const RAW_INFO& info) {
 
 int QrfReader::readSensorData(const RAW_INFO& info, uint16_t* dst, size_t dstSamples) {
     if (!dst) return kRawBadArgument;
-    ReaderBusyGuard guard(*this);
-    if (!guard.acquired()) return kRawBusy;
-    FileSource src;
-    if (!src.open(info.path)) return kRawCannotOpen;
-    try {
-        return ReadSensorImpl(src, info, dst, dstSamples);
-    } catch (const std::bad_alloc&) {
-        return kRawNoMemory;
-    }
+    return RunBusy(*this, [&]() -> int {
+        return WithFile(info.path, kRawCannotOpen,
+                        [&](RawSource& src) -> int { return ReadSensorImpl(src, info, dst, dstSamples); });
+    });
 }
 
 int QrfReader::readSensorDataFrom(RawSource& src, const RAW_INFO& info, uint16_t* dst, size_t dstSamples) {
     if (!dst) return kRawBadArgument;
-    ReaderBusyGuard guard(*this);
-    if (!guard.acquired()) return kRawBusy;
-    try {
-        return ReadSensorImpl(src, info, dst, dstSamples);
-    } catch (const std::bad_alloc&) {
-        return kRawNoMemory;
-    }
+    return RunBusy(*this, [&]() -> int { return ReadSensorImpl(src, info, dst, dstSamples); });
 }
 
 int QrfReader::readThumbnail(const char* path, int32_t* width, int32_t* height, uint8_t* buffer,
                              RAW_THUMB_INFO* thumb) {
     if (!path || !width || !height) return kRawBadArgument;
-    ReaderBusyGuard guard(*this);
-    if (!guard.acquired()) return kRawBusy;
-    FileSource src;
-    if (!src.open(path)) return kRawPathTooLong;
-    try {
-        return ReadThumbnailImpl(src, width, height, buffer, thumb);
-    } catch (const std::bad_alloc&) {
-        return kRawNoMemory;
-    }
+    return RunBusy(*this, [&]() -> int {
+        return WithFile(path, kRawPathTooLong,
+                        [&](RawSource& src) -> int { return ReadThumbnailImpl(src, width, height, buffer, thumb); });
+    });
 }
 
 int QrfReader::readThumbnailFrom(RawSource& src, int32_t* width, int32_t* height, uint8_t* buffer,
                                  RAW_THUMB_INFO* thumb) {
     if (!width || !height) return kRawBadArgument;
-    ReaderBusyGuard guard(*this);
-    if (!guard.acquired()) return kRawBusy;
-    try {
-        return ReadThumbnailImpl(src, width, height, buffer, thumb);
-    } catch (const std::bad_alloc&) {
-        return kRawNoMemory;
-    }
+    return RunBusy(*this, [&]() -> int { return ReadThumbnailImpl(src, width, height, buffer, thumb); });
 }
 
 int QrfReader::locatePreview(const char* path, uint32_t* offset, uint32_t* length) {
     if (!path || !offset || !length) return kRawBadArgument;
-    ReaderBusyGuard guard(*this);
-    if (!guard.acquired()) return kRawBusy;
-    *offset = 0;
-    *length = 0;
-    FileSource src;
-    if (!src.open(path)) return kRawCannotOpen;
-    try {
-        return LocatePreviewImpl(src, offset, length);
-    } catch (const std::bad_alloc&) {
-        return kRawNoMemory;
-    }
+    return RunBusy(*this, [&]() -> int {
+        *offset = 0;
+        *length = 0;
+        return WithFile(path, kRawCannotOpen,
+                        [&](RawSource& src) -> int { return LocatePreviewImpl(src, offset, length); });
+    });
 }
 
 int QrfReader::locatePreviewFrom(RawSource& src, uint32_t* offset, uint32_t* length) {
     if (!offset || !length) return kRawBadArgument;
-    ReaderBusyGuard guard(*this);
-    if (!guard.acquired()) return kRawBusy;
-    try {
-        return LocatePreviewImpl(src, offset, length);
-    } catch (const std::bad_alloc&) {
-        return kRawNoMemory;
-    }
+    return RunBusy(*this, [&]() -> int { return LocatePreviewImpl(src, offset, length); });
 }
 
 int QrfReader::decodePreview(const char* path, uint8_t* bgrBottomUp) {
     if (!path || !bgrBottomUp) return kRawBadArgument;
-    ReaderBusyGuard guard(*this);
-    if (!guard.acquired()) return kRawBusy;
-    FileSource src;
-    if (!src.open(path)) return kRawPreviewFailed;
-    try {
-        return DecodePreviewImpl(src, bgrBottomUp);
-    } catch (const std::bad_alloc&) {
-        return kRawNoMemory;
-    }
+    return RunBusy(*this, [&]() -> int {
+        return WithFile(path, kRawPreviewFailed,
+                        [&](RawSource& src) -> int { return DecodePreviewImpl(src, bgrBottomUp); });
+    });
 }
 
 int QrfReader::decodePreviewFrom(RawSource& src, uint8_t* bgrBottomUp) {
     if (!bgrBottomUp) return kRawBadArgument;
-    ReaderBusyGuard guard(*this);
-    if (!guard.acquired()) return kRawBusy;
-    try {
-        return DecodePreviewImpl(src, bgrBottomUp);
-    } catch (const std::bad_alloc&) {
-        return kRawNoMemory;
-    }
+    return RunBusy(*this, [&]() -> int { return DecodePreviewImpl(src, bgrBottomUp); });
 }
 
 int QrfReader::readPictureSettings(const char* path, PICTURE_SETTINGS* out) {
     if (!path || !out) return kRawBadArgument;
-    ReaderBusyGuard guard(*this);
-    if (!guard.acquired()) return kRawBusy;
-    FileSource src;
-    if (!src.open(path)) return kRawCannotOpen;
-    try {
-        return PictureSettingsImpl(src, out);
-    } catch (const std::bad_alloc&) {
-        return kRawNoMemory;
-    }
+    return RunBusy(*this, [&]() -> int {
+        return WithFile(path, kRawCannotOpen, [&](RawSource& src) -> int { return PictureSettingsImpl(src, out); });
+    });
 }
 
 int QrfReader::readPictureSettingsFrom(RawSource& src, PICTURE_SETTINGS* out) {
     if (!out) return kRawBadArgument;
-    ReaderBusyGuard guard(*this);
-    if (!guard.acquired()) return kRawBusy;
-    try {
-        return PictureSettingsImpl(src, out);
-    } catch (const std::bad_alloc&) {
-        return kRawNoMemory;
-    }
+    return RunBusy(*this, [&]() -> int { return PictureSettingsImpl(src, out); });
 }
 
 }  // namespace lumidesk
