@@ -1,7 +1,10 @@
 #include "pipeline/cr_blur_for_rgb.h"
 
 #include <cstring>
+#include <algorithm>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "pipeline/conv_16bit_to_8bit.h"
@@ -130,6 +133,88 @@ int CCrBlurForRGB::ProcessImage(const uint8_t* src, uint8_t* dst) {
         if (y > height_ + 64) return kImageFilterBadArgument;  // cannot happen: chain delay <= 31
     }
     return kImageFilterOk;
+}
+
+template <typename In>
+int CCrBlurForRGB::RunBand(uint8_t* image, int first, int last, int lo, int hi, In rowIn,
+                           uint8_t* scratch) {
+    if (chain_) chain_->Rewind();
+    const int n = last - first;
+    int done = 0;
+    for (int k = 0; done < n; ++k) {
+        // Past the band's last row that row is pushed again (the bottom edge).
+        const uint8_t* in = rowIn(first + std::min(k, n - 1));
+        const int r = first + done;
+        uint8_t* out = r >= lo && r < hi ? image + static_cast<size_t>(r) * dstPitch_ : scratch;
+        const int rc = PushRow(in, out);
+        if (rc < 0) return rc;
+        done += rc;
+        if (k > n + 64) return kImageFilterBadArgument;  // cannot happen: chain delay <= 31
+    }
+    return kImageFilterOk;
+}
+
+int CCrBlurForRGB::ProcessImageInPlaceBands(uint8_t* image) {
+    if (!image) return kImageFilterBadArgument;
+    if (status_ != kImageFilterOk) return status_;
+    if (inPixel_ != outPixel_ || srcPitch_ != dstPitch_) return kImageFilterBadArgument;
+    const int margin = RowMargin();
+    if (height_ < 64 || height_ < 8 * margin) return ProcessImage(image, image);
+
+    const int cut = height_ / 2;
+    const int firstB = cut - margin, lastA = cut + margin;
+    const size_t rowBytes = static_cast<size_t>(width_) * static_cast<size_t>(inPixel_);
+    // The other band's chain: same settings, its own height.
+    CCrBlurForRGB upper(*this, lastA);
+    CCrBlurForRGB lower(*this, height_ - firstB);
+    std::vector<uint8_t> seam, lastRow, scratch;
+    try {
+        seam.resize(rowBytes * static_cast<size_t>(lastA - firstB));
+        lastRow.assign(image + static_cast<size_t>(height_ - 1) * srcPitch_,
+                       image + static_cast<size_t>(height_ - 1) * srcPitch_ + rowBytes);
+        scratch.resize(2 * rowBytes);
+    } catch (const std::bad_alloc&) {
+        return kImageFilterOutOfMemory;
+    }
+    for (int r = firstB; r < lastA; ++r)
+        std::memcpy(seam.data() + static_cast<size_t>(r - firstB) * rowBytes,
+                    image + static_cast<size_t>(r) * srcPitch_, rowBytes);
+    // Rows across the cut come from the copies: the other band may already
+    // have written its results over them.  The last image row comes from its
+    // copy, as in ProcessImage().
+    auto source = [&](int lo, int hi) {
+        return [&, lo, hi](int r) -> const uint8_t* {
+            if ((r < lo || r >= hi) && r >= firstB && r < lastA)
+                return seam.data() + static_cast<size_t>(r - firstB) * rowBytes;
+            if (r == height_ - 1) return lastRow.data();
+            return image + static_cast<size_t>(r) * srcPitch_;
+        };
+    };
+    int rcB = kImageFilterOk;
+    auto runLower = [&] {
+        rcB = lower.RunBand(image, firstB, height_, cut, height_, source(cut, height_),
+                            scratch.data() + rowBytes);
+    };
+    std::thread helper;
+    try {
+        helper = std::thread(runLower);
+    } catch (const std::system_error&) {
+        // No second thread: the lower band after the upper one, same bytes.
+    }
+    const int rcA = upper.RunBand(image, 0, lastA, 0, cut, source(0, cut), scratch.data());
+    if (helper.joinable())
+        helper.join();
+    else
+        runLower();
+    return rcA != kImageFilterOk ? rcA : rcB;
+}
+
+CCrBlurForRGB::CCrBlurForRGB(const CCrBlurForRGB& settings, int height)
+    : width_(settings.width_), height_(height), inPixel_(settings.inPixel_),
+      outPixel_(settings.outPixel_), radius_(settings.radius_), loop_(settings.loop_),
+      table_(settings.table_), srcPitch_(settings.srcPitch_), dstPitch_(settings.dstPitch_),
+      status_(settings.status_) {
+    for (int c = 0; c < 3; ++c) channel_[c] = settings.channel_[c];
 }
 
 }  // namespace lumidesk

@@ -41,6 +41,17 @@ public:
     // row pitches (0: width x pixel size).  dst may equal src (in place).
     int ProcessImage(const uint8_t* src, uint8_t* dst);
 
+    // Filters a whole image in place (equal pixel sizes, height as
+    // constructed), on two threads when it is tall enough: the upper and
+    // lower bands each run their own chain over their rows plus RowMargin()
+    // rows across the cut (read from copies taken before either starts), so
+    // every result row sees exactly the rows it sees in ProcessImage() and
+    // the bytes are the same.
+    int ProcessImageInPlaceBands(uint8_t* image);
+    // Rows above and below an output row that it depends on: the blur passes
+    // each reach Radius() / 2 rows; the conversions are per pixel.
+    int RowMargin() const { return loop_ * (radius_ / 2); }
+
     // Settings as read (valid after construction).
     int Radius() const { return radius_; }
     int Loop() const { return loop_; }
@@ -51,7 +62,14 @@ public:
     const CImageFilter* Chain() const { return chain_.get(); }
 
 private:
+    // The settings of `settings` for an image of `height` rows.
+    CCrBlurForRGB(const CCrBlurForRGB& settings, int height);
     int Build();
+    // Pushes input rows first .. last - 1 (pointer per row from rowIn) through
+    // this object's chain (built for last - first rows); result rows inside
+    // lo .. hi - 1 go to the image, the others to a scratch row.
+    template <typename In>
+    int RunBand(uint8_t* image, int first, int last, int lo, int hi, In rowIn, uint8_t* scratch);
 
     int width_, height_, inPixel_, outPixel_;
     int radius_ = 3;

@@ -46,8 +46,7 @@ int ApplyIsoNoiseFilter(const ENHANCE_PARAM& param, void* image, int width, int 
     items.SetInt("SrcBytePerRow", static_cast<int>(pitchBytes));
     items.SetInt("DstBytePerRow", static_cast<int>(pitchBytes));
     CCrBlurForRGB filter(&items, width, height, pixel, pixel);
-    uint8_t* p = static_cast<uint8_t*>(image);
-    return filter.ProcessImage(p, p);
+    return filter.ProcessImageInPlaceBands(static_cast<uint8_t*>(image));
 }
 
 }  // namespace lumidesk
