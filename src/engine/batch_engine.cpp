@@ -79,13 +79,7 @@ int BatchEngine::Create(const BATCH_JOB& job) {
     }
     if (rotation_ == 90 || rotation_ == 270) std::swap(w, h);
     finishSettings_ = FinishSettingsFrom(*record_, picture_);
-    finishGeometry_ = FINISH_GEOMETRY{};
-    finishGeometry_.imageHeight = h;
-    finishGeometry_.imageWidth = w;
-    finishGeometry_.zoom = 100;
-    finishGeometry_.regionWidth = w;
-    finishGeometry_.regionHeight = h;
-    finishGeometry_.bottomUp = false;
+    finishGeometry_ = WholeImageGeometry(w, h, false);
     if (int rc = ConfigureFinish(finish_, finishSettings_, finishGeometry_, 16)) return rc;
     step_ = 0;
     return ENG_OK;
@@ -111,15 +105,8 @@ int BatchEngine::DevelopRaw() {
     if (outWidth_ < ENG_IMAGE_WIDTH && outHeight_ < ENG_IMAGE_HEIGHT) {
         std::vector<uint16_t> reduced;
         if (!EnsureSize(reduced, Stride16(outWidth_) * size_t(outHeight_))) return ENG_OUT_OF_MEMORY;
-        SCALE_REQUEST q;
-        q.height = height_;
-        q.width = width_;
-        q.dstHeight = outHeight_;
-        q.dstWidth = outWidth_;
-        q.srcStride = static_cast<int32_t>(stride);
-        q.dstStride = static_cast<int32_t>(Stride16(outWidth_));
-        q.pixelBits = 48;
-        if (int r = StatusFromGeometry(ReduceNearest(&q, image_.data(), reduced.data()), GeometryOp::Cut)) return r;
+        if (int r = ReduceWhole16(image_.data(), width_, height_, stride, reduced.data(), outWidth_, outHeight_))
+            return r;
         image_ = std::move(reduced);
         width_ = outWidth_;
         height_ = outHeight_;

@@ -344,7 +344,31 @@ int ConfigureFinish(FinishStage& stage, const FinishSettings& settings, const FI
     return ENG_OK;
 }
 
+FINISH_GEOMETRY WholeImageGeometry(int32_t width, int32_t height, bool bottomUp) {
+    FINISH_GEOMETRY g;
+    g.imageHeight = height;
+    g.imageWidth = width;
+    g.zoom = 100;
+    g.regionWidth = width;
+    g.regionHeight = height;
+    g.bottomUp = bottomUp;
+    return g;
+}
+
 // --- Image helpers -------------------------------------------------------------------
+
+int ReduceWhole16(const uint16_t* src, int32_t width, int32_t height, size_t srcStride, uint16_t* dst,
+                  int32_t dstWidth, int32_t dstHeight) {
+    SCALE_REQUEST q;
+    q.height = height;
+    q.width = width;
+    q.dstHeight = dstHeight;
+    q.dstWidth = dstWidth;
+    q.srcStride = static_cast<int32_t>(srcStride);
+    q.dstStride = static_cast<int32_t>(Stride16(dstWidth));
+    q.pixelBits = 48;
+    return StatusFromGeometry(ReduceNearest(&q, src, dst), GeometryOp::Cut);
+}
 
 void FlipRowsInPlace(uint16_t* image, size_t pitch, int32_t rows) {
     for (int32_t a = 0, b = rows - 1; a < b; ++a, --b)

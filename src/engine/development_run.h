@@ -152,7 +152,15 @@ TONE_CURVE StageCurve(const ::TONE_CURVE& recordCurve);
 int ConfigureFinish(FinishStage& stage, const FinishSettings& settings, const FINISH_GEOMETRY& geometry,
                     int bitsPerSample);
 
+// Geometry of a finishing run over a whole width x height image at 100 %.
+FINISH_GEOMETRY WholeImageGeometry(int32_t width, int32_t height, bool bottomUp);
+
 // --- Image helpers ----------------------------------------------------------------------
+
+// Nearest-neighbour reduction of a whole 16-bit image (rows of srcStride
+// samples) to dstWidth x dstHeight (rows of Stride16(dstWidth)). Engine status.
+int ReduceWhole16(const uint16_t* src, int32_t width, int32_t height, size_t srcStride, uint16_t* dst,
+                  int32_t dstWidth, int32_t dstHeight);
 
 // Samples per row of a 16-bit image / bytes per row of an 8-bit image.
 inline size_t Stride16(int32_t width) { return Rgb16RowSamples(static_cast<uint32_t>(width)); }

@@ -125,13 +125,7 @@ int RotateWorking(PreviewFile& file, int32_t requested) {
 // finishing, so it may run beside it.
 int FinishSmallPreview(PreviewDevelopState& dev, const FinishSettings& settings, bool statisticsChanged) {
     const size_t s16 = SmallStride16();
-    FINISH_GEOMETRY g;
-    g.imageHeight = kSmallPreviewHeight;
-    g.imageWidth = kSmallPreviewWidth;
-    g.zoom = 100;
-    g.regionWidth = kSmallPreviewWidth;
-    g.regionHeight = kSmallPreviewHeight;
-    g.bottomUp = true;
+    const FINISH_GEOMETRY g = WholeImageGeometry(kSmallPreviewWidth, kSmallPreviewHeight, true);
     try {
         if (int rc = ConfigureFinish(dev.smallFinish, settings, g, 8)) return rc;
         FINISH_IMAGE_VIEW stats{dev.smallColour.data(), kSmallPreviewWidth, kSmallPreviewHeight, s16, true};

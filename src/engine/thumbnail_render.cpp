@@ -169,15 +169,7 @@ int RenderThumbnail(QrfReader& reader, const char* path, const int32_t size[2], 
         FINISH_IMAGE_VIEW view{in.data(), w, h, s16, true};
         if (w > kStatsWidth && h > kStatsHeight) {
             stats.resize(Stride16(kStatsWidth) * kStatsHeight);
-            SCALE_REQUEST q;
-            q.height = h;
-            q.width = w;
-            q.dstHeight = kStatsHeight;
-            q.dstWidth = kStatsWidth;
-            q.srcStride = static_cast<int32_t>(s16);
-            q.dstStride = static_cast<int32_t>(Stride16(kStatsWidth));
-            q.pixelBits = 48;
-            if (int rc = StatusFromGeometry(ReduceNearest(&q, in.data(), stats.data()), GeometryOp::Cut)) return rc;
+            if (int rc = ReduceWhole16(in.data(), w, h, s16, stats.data(), kStatsWidth, kStatsHeight)) return rc;
             view = FINISH_IMAGE_VIEW{stats.data(), kStatsWidth, kStatsHeight, Stride16(kStatsWidth), true};
         }
         // 4. The finishing stage: sRGB, no vignetting, the record's curves.
@@ -187,15 +179,8 @@ int RenderThumbnail(QrfReader& reader, const char* path, const int32_t size[2], 
         settings.curves[kCurveRed] = StageCurve(record.redCurve);
         settings.curves[kCurveGreen] = StageCurve(record.greenCurve);
         settings.curves[kCurveBlue] = StageCurve(record.blueCurve);
-        FINISH_GEOMETRY g;
-        g.imageHeight = h;
-        g.imageWidth = w;
-        g.zoom = 100;
-        g.regionWidth = w;
-        g.regionHeight = h;
-        g.bottomUp = true;
         FinishStage stage;
-        if (int rc = ConfigureFinish(stage, settings, g, 8)) return rc;
+        if (int rc = ConfigureFinish(stage, settings, WholeImageGeometry(w, h, true), 8)) return rc;
         stage.SetStatisticsImage(view, true);
         std::vector<uint8_t> out(Stride8(w) * size_t(h));
         if (int32_t rc = stage.FinishRows(in.data(), s16, out.data(), Stride8(w))) return StatusFromFinish(rc);
