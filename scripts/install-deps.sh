@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libxcb1-dev
   libjpeg62-turbo-dev liblcms2-dev
   libgtest-dev libbenchmark-dev
   libjpeg-turbo-progs libtiff-tools libimage-exiftool-perl liblcms2-utils

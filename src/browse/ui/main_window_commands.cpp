@@ -40,9 +40,9 @@ const std::vector<MenuRow>& MainMenuTable() {
         t.push_back(Item(kCmdHandTool, "CAP_MENU_APP_018", "Ctrl+G", QKeySequence(ctrl | Qt::Key_G)));
         // The zoom tools sit on the numeric keypad's plus and minus.
         t.push_back(Item(kCmdZoomInTool, "CAP_MENU_APP_016", "Ctrl++",
-                         QKeySequence(ctrl | Qt::KeypadModifier | Qt::Key_Plus)));
+                         QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Plus))));
         t.push_back(Item(kCmdZoomOutTool, "CAP_MENU_APP_017", "Ctrl+-",
-                         QKeySequence(ctrl | Qt::KeypadModifier | Qt::Key_Minus), true));
+                         QKeySequence(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, Qt::Key_Minus)), true));
         t.push_back(Item(kCmdOverexposure, "CAP_MENU_APP_019", "Ctrl+W", QKeySequence(ctrl | Qt::Key_W)));
 
         t.push_back(Popup("CAP_MENU_APP_023"));

@@ -19,6 +19,7 @@
 #include "shell/ui/main_window_setup.h"
 #include "shell/ui/message_box.h"
 #include "shell/ui/splash_window.h"
+#include "shell/ui/screen_profile.h"
 
 namespace lumidesk {
 
@@ -159,11 +160,13 @@ bool CBrightmoorBatchAppApp::CheckAuthority() {
 }
 
 void CBrightmoorBatchAppApp::FindMonitorProfile() {
-    // The screen's own profile is not queried: the default monitor profile in
-    // the Setting folder stands for it. The file need not exist; the preview
-    // is then drawn unmanaged.
+    // The screen's profile as the X server publishes it (the root window's
+    // _ICC_PROFILE property, set by colour managers); without one, the default
+    // monitor profile in the Setting folder stands for it. Neither need exist:
+    // the preview is then drawn unmanaged.
     AppContext& context = TheAppContext();
-    context.monitorProfilePath = SettingPath(kDefaultMonitorProfile);
+    const std::string screen = ScreenProfileFile();
+    context.monitorProfilePath = screen.empty() ? SettingPath(kDefaultMonitorProfile) : screen;
     const std::string source = SettingPath(kSourceProfile);
     context.sourceProfilePath = FileExists(source) ? source : std::string();
 }
