@@ -41,4 +41,9 @@ if [ -n "$written" ]; then
 else
   echo "  nothing"
 fi
+# With a display, the desktop program opens on the same folder.
+if [ -n "${DISPLAY:-}" ] && [ -x build/lumidesk ] && [ -z "${CI:-}" ]; then
+  echo "Starting the desktop program on samples/"
+  exec build/lumidesk "$PWD/samples/"
+fi
 exit "$status"
