@@ -8,6 +8,7 @@
 
 #include "engine/byte_stream.h"
 #include "engine/camera_params.h"
+#include "qrfgen/qrf_writer.h"
 
 namespace lumidesk::qrfgen {
 
@@ -211,12 +212,7 @@ std::vector<uint8_t> BuildCameraParamFile(const CAMERA_DATA& block, const Camera
 }
 
 bool WriteCameraParamFile(const std::string& path, const CAMERA_DATA& block, const CameraFileOptions& options) {
-    std::vector<uint8_t> bytes = BuildCameraParamFile(block, options);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
+    return WriteBytes(path, BuildCameraParamFile(block, options));
 }
 
 }  // namespace lumidesk::qrfgen

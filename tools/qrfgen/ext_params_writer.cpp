@@ -7,6 +7,7 @@
 #include "engine/byte_stream.h"
 #include "engine/enhance_param.h"
 #include "engine/tool_params.h"
+#include "qrfgen/qrf_writer.h"
 
 namespace lumidesk::qrfgen {
 
@@ -121,12 +122,7 @@ std::vector<uint8_t> BuildExtParametersFile(const CDataBaseItem& root, const Ext
 }
 
 bool WriteExtParametersFile(const std::string& path, const CDataBaseItem& root, const ExtParamsOptions& options) {
-    std::vector<uint8_t> bytes = BuildExtParametersFile(root, options);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
+    return WriteBytes(path, BuildExtParametersFile(root, options));
 }
 
 }  // namespace lumidesk::qrfgen
