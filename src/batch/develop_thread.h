@@ -119,7 +119,6 @@ private:
     int RunOneStep();
     int DoStep(int step);
     int StepCreate();
-    void Report();
 
     CSelectionModel& selection_;
     IBatchSteps& steps_;
