@@ -12,23 +12,15 @@
 
 #include "batch/develop_thread.h"
 #include "batch/file_tools.h"
+#include "support/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace lumidesk;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/lumidesk_dev_XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+struct TempDir : lumidesk::test::ScopedTempDir {
+    TempDir() : ScopedTempDir("dev") {}
 };
 
 // Engine steps that record what they were asked and write a small file.

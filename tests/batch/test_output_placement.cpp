@@ -12,6 +12,7 @@
 
 #include "batch/file_tools.h"
 #include "batch/output_placement.h"
+#include "support/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace lumidesk;
@@ -20,21 +21,8 @@ namespace {
 
 constexpr int64_t MB = 1048576;
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/lumidesk_place_XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-    void touch(const std::string& rel) const {
-        fs::create_directories(fs::path(path_ + "/" + rel).parent_path());
-        std::ofstream(path_ + "/" + rel) << "x";
-    }
-
-private:
-    std::string path_;
+struct TempDir : lumidesk::test::ScopedTempDir {
+    TempDir() : ScopedTempDir("place") {}
 };
 
 COutputCondition Conditions(const std::string& folder, int naming, int folders, int format = OUT_FORMAT_JPEG) {

@@ -9,6 +9,7 @@
 
 #include "batch/file_tools.h"
 #include "editing/favourites_file.h"
+#include "support/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace lumidesk;
@@ -36,17 +37,8 @@ void WriteAll(const std::string& path, const std::vector<uint8_t>& b) {
                                                 static_cast<std::streamsize>(b.size()));
 }
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/lumidesk_fav_XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+struct TempDir : lumidesk::test::ScopedTempDir {
+    TempDir() : ScopedTempDir("fav") {}
 };
 
 }  // namespace

@@ -8,10 +8,45 @@
 #include <deque>
 #include <string>
 #include <vector>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 
 #include "engine/raw_info.h"
 
 namespace lumidesk::test {
+
+// A scripted answer to the writers' output-path question.
+struct PathRequest {
+    std::string path;
+    int answer = 0;
+    int calls = 0;
+    uint64_t size = 0;
+};
+
+inline int AskPath(uint64_t size, const char** path, void* ctx) {
+    auto* r = static_cast<PathRequest*>(ctx);
+    ++r->calls;
+    r->size = size;
+    *path = r->path.c_str();
+    return r->answer;
+}
+
+// Hands the writer the path held by a std::string context, always accepting.
+inline int GivePath(uint64_t, const char** path, void* ctx) {
+    *path = static_cast<std::string*>(ctx)->c_str();
+    return 0;
+}
+
+inline bool Exists(const std::string& p) {
+    struct stat st;
+    return stat(p.c_str(), &st) == 0;
+}
+
+inline std::vector<uint8_t> ReadFile(const std::string& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
 
 // A RAW_INFO whose lists point into storage owned by this object.
 class RawInfoFixture {

@@ -15,6 +15,7 @@
 
 #include "output/icc_profiles.h"
 #include "output/output_fixtures.h"
+#include "support/scoped_temp_dir.h"
 #include "output/output_writer.h"
 
 using namespace lumidesk;
@@ -22,39 +23,9 @@ using namespace lumidesk::test;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/lumidesk_jpeg_XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+struct TempDir : ScopedTempDir {
+    TempDir() : ScopedTempDir("jpeg") {}
 };
-
-struct PathRequest {
-    std::string path;
-    int answer = 0;
-    int calls = 0;
-    uint64_t size = 0;
-};
-
-int AskPath(uint64_t size, const char** path, void* ctx) {
-    auto* r = static_cast<PathRequest*>(ctx);
-    ++r->calls;
-    r->size = size;
-    *path = r->path.c_str();
-    return r->answer;
-}
-
-bool Exists(const std::string& p) {
-    struct stat st;
-    return stat(p.c_str(), &st) == 0;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
 
 std::vector<uint8_t> Gradient(int32_t w, int32_t h) {
     std::vector<uint8_t> img(size_t(w) * h * 3);
@@ -133,7 +104,7 @@ TEST(JpegWriter, FileLayoutPerColourSpaceAndProfileFlag) {
     };
     for (const Case& c : cases) {
         PathRequest req;
-        req.path = dir.path + "/out.jpg";
+        req.path = dir.path() + "/out.jpg";
         JpegWriter w;
         ASSERT_EQ(WriteImage(w, Params(&raw->info, 64, 48, 90, c.cs, c.embed), &req), kJpegOk);
         const std::vector<uint8_t> f = ReadFile(req.path);
@@ -200,7 +171,7 @@ TEST(JpegWriter, QualityTablesOfImageAndThumbnail) {
     struct Case { int quality; uint8_t lum, chroma; };
     for (Case c : {Case{50, 16, 17}, Case{100, 1, 1}, Case{95, 2, 2}}) {
         PathRequest req;
-        req.path = dir.path + "/q.jpg";
+        req.path = dir.path() + "/q.jpg";
         JpegWriter w;
         ASSERT_EQ(WriteImage(w, Params(&raw->info, 32, 16, c.quality, 0, 0), &req), kJpegOk);
         const std::vector<uint8_t> f = ReadFile(req.path);
@@ -235,8 +206,8 @@ TEST(JpegWriter, RefusedOrUncreatableFilesWriteNothing) {
     TempDir dir;
     struct Case { const char* what; std::string path; int answer; };
     const Case cases[] = {
-        {"callback refuses", dir.path + "/refused.jpg", 1},
-        {"folder missing", dir.path + "/no/such/folder/out.jpg", 0},
+        {"callback refuses", dir.path() + "/refused.jpg", 1},
+        {"folder missing", dir.path() + "/no/such/folder/out.jpg", 0},
     };
     for (const Case& c : cases) {
         PathRequest req;
@@ -253,7 +224,7 @@ TEST(JpegWriter, AnExistingFileIsNeverReplaced) {
     std::unique_ptr<RawInfoFixture> raw(RawInfoFixture::Camera());
     TempDir dir;
     PathRequest req;
-    req.path = dir.path + "/taken.jpg";
+    req.path = dir.path() + "/taken.jpg";
     JpegWriter w;
     ASSERT_EQ(w.open(Params(&raw->info, 16, 8, 80, 0, 0)), kJpegOk);
     const std::vector<uint8_t> img = Gradient(16, 8);
@@ -279,7 +250,7 @@ TEST(JpegWriter, AFullDiskLeavesNoPartialFile) {
     std::unique_ptr<RawInfoFixture> raw(RawInfoFixture::Camera());
     TempDir dir;
     PathRequest req;
-    req.path = dir.path + "/full.jpg";
+    req.path = dir.path() + "/full.jpg";
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -298,7 +269,7 @@ TEST(JpegWriter, FinishingBeforeAllRowsWritesNothing) {
     std::unique_ptr<RawInfoFixture> raw(RawInfoFixture::Camera());
     TempDir dir;
     PathRequest req;
-    req.path = dir.path + "/partial.jpg";
+    req.path = dir.path() + "/partial.jpg";
     JpegWriter w;
     EXPECT_EQ(WriteImage(w, Params(&raw->info, 16, 8, 80, 0, 0), &req, 5), kJpegOk);
     EXPECT_EQ(req.calls, 0);
@@ -329,14 +300,14 @@ TEST(OutputWriter, StatusMapping) {
     const std::vector<uint16_t> img16(16 * 8 * 3, 0x8000);
     struct Case { const char* what; int32_t format; int32_t bits; std::string path; int answer; int status; };
     const Case cases[] = {
-        {"jpeg written", 1, 8, dir.path + "/a.jpg", 0, kOutputOk},
-        {"jpeg refused", 1, 8, dir.path + "/b.jpg", 1, kOutputRefused},
-        {"jpeg folder missing", 1, 8, dir.path + "/x/c.jpg", 0, kOutputRefused},
-        {"jpeg from 16 bits", 1, 16, dir.path + "/d.jpg", 0, kOutputBadArgument},
-        {"tiff written", 2, 8, dir.path + "/e.tif", 0, kOutputOk},
-        {"tiff16 written", 3, 16, dir.path + "/f.tif", 0, kOutputOk},
-        {"tiff refused", 2, 8, dir.path + "/g.tif", 1, kOutputRefused},
-        {"tiff folder missing", 2, 16, dir.path + "/x/h.tif", 0, kOutputTiffFailed},
+        {"jpeg written", 1, 8, dir.path() + "/a.jpg", 0, kOutputOk},
+        {"jpeg refused", 1, 8, dir.path() + "/b.jpg", 1, kOutputRefused},
+        {"jpeg folder missing", 1, 8, dir.path() + "/x/c.jpg", 0, kOutputRefused},
+        {"jpeg from 16 bits", 1, 16, dir.path() + "/d.jpg", 0, kOutputBadArgument},
+        {"tiff written", 2, 8, dir.path() + "/e.tif", 0, kOutputOk},
+        {"tiff16 written", 3, 16, dir.path() + "/f.tif", 0, kOutputOk},
+        {"tiff refused", 2, 8, dir.path() + "/g.tif", 1, kOutputRefused},
+        {"tiff folder missing", 2, 16, dir.path() + "/x/h.tif", 0, kOutputTiffFailed},
     };
     for (const Case& c : cases) {
         OutputImage image;

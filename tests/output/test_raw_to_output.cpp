@@ -15,11 +15,6 @@ using namespace lumidesk::test;
 
 namespace {
 
-int AskPath(uint64_t, const char** path, void* ctx) {
-    *path = static_cast<std::string*>(ctx)->c_str();
-    return 0;
-}
-
 struct Copied {
     std::vector<uint8_t> bytes;   // the file
     size_t base;                  // TIFF header position
@@ -36,7 +31,7 @@ Copied WriteAndParse(const RAW_INFO& raw, int32_t format, const std::string& pat
     OutputSettings s;
     s.format = format;
     std::string p = path;
-    EXPECT_EQ(WriteOutputFile(image, &raw, s, AskPath, &p), 0);
+    EXPECT_EQ(WriteOutputFile(image, &raw, s, GivePath, &p), 0);
     Copied c;
     c.bytes = fixtures::ReadFileBytes(path);
     c.base = format == 1 ? 12 : 0;

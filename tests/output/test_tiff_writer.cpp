@@ -15,45 +15,16 @@
 
 #include "output/icc_profiles.h"
 #include "output/output_fixtures.h"
+#include "support/scoped_temp_dir.h"
 
 using namespace lumidesk;
 using namespace lumidesk::test;
 
 namespace {
 
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/lumidesk_tiff_XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::system(("rm -rf '" + path + "'").c_str()); }
+struct TempDir : ScopedTempDir {
+    TempDir() : ScopedTempDir("tiff") {}
 };
-
-struct PathRequest {
-    std::string path;
-    int answer = 0;
-    int calls = 0;
-    uint64_t size = 0;
-};
-
-int AskPath(uint64_t size, const char** path, void* ctx) {
-    auto* r = static_cast<PathRequest*>(ctx);
-    ++r->calls;
-    r->size = size;
-    *path = r->path.c_str();
-    return r->answer;
-}
-
-bool Exists(const std::string& p) {
-    struct stat st;
-    return stat(p.c_str(), &st) == 0;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
 
 TIFF_WRITE_PARAMS Params(int32_t w, int32_t h, int bits, int cs, int embed) {
     TIFF_WRITE_PARAMS p{};
@@ -103,7 +74,7 @@ TEST(TiffWriter, ExifTiffWithSrgbProfile) {
     std::unique_ptr<RawInfoFixture> raw(RawInfoFixture::Camera());
     TempDir dir;
     PathRequest req;
-    req.path = dir.path + "/a.tif";
+    req.path = dir.path() + "/a.tif";
     const std::vector<uint8_t> img = Image8(64, 48);
     size_t H = 0;
     ASSERT_EQ(Write(&raw->info, Params(64, 48, 8, kTiffSrgb, 1), img, &req, &H), kTiffOk);
@@ -225,7 +196,7 @@ TEST(TiffWriter, Ifd0EntryCounts) {
         std::unique_ptr<RawInfoFixture> raw(RawInfoFixture::Camera());
         if (!c.exif) raw->clearExif();
         PathRequest req;
-        req.path = dir.path + "/c.tif";
+        req.path = dir.path() + "/c.tif";
         const std::vector<uint8_t> img = Image8(8, 4);
         ASSERT_EQ(Write(&raw->info, Params(8, 4, 8, c.cs, c.embed), img, &req), kTiffOk);
         const std::vector<uint8_t> f = ReadFile(req.path);
@@ -258,7 +229,7 @@ TEST(TiffWriter, SixteenBitFileAndItsThumbnail) {
     std::unique_ptr<RawInfoFixture> raw(RawInfoFixture::Camera());
     TempDir dir;
     PathRequest req;
-    req.path = dir.path + "/b.tif";
+    req.path = dir.path() + "/b.tif";
     const int32_t w = 64, h = 48;
     const std::vector<uint8_t> img8 = Image8(w, h);
     std::vector<uint16_t> img(img8.size());
@@ -300,7 +271,7 @@ TEST(TiffWriter, FixedTextsAndModel) {
             std::strcpy(raw->info.ifd0.make, "OTHER MAKER");
         }
         PathRequest req;
-        req.path = dir.path + "/m.tif";
+        req.path = dir.path() + "/m.tif";
         ASSERT_EQ(Write(&raw->info, Params(8, 4, 8, kTiffSrgb, 0), Image8(8, 4), &req), kTiffOk);
         const std::vector<uint8_t> f = ReadFile(req.path);
         const auto ifd0 = ReadIfd(f, 0, 10);
@@ -315,8 +286,8 @@ TEST(TiffWriter, RefusalsAndFailuresLeaveNoFile) {
     TempDir dir;
     struct Case { const char* what; std::string path; int answer; int status; };
     const Case cases[] = {
-        {"callback refuses", dir.path + "/r.tif", 1, kTiffRefused},
-        {"folder missing", dir.path + "/no/folder/r.tif", 0, kTiffCreateFailed},
+        {"callback refuses", dir.path() + "/r.tif", 1, kTiffRefused},
+        {"folder missing", dir.path() + "/no/folder/r.tif", 0, kTiffCreateFailed},
     };
     for (const Case& c : cases) {
         PathRequest req;
@@ -338,7 +309,7 @@ TEST(TiffWriter, AFullDiskLeavesNoPartialFile) {
     struct Case { rlim_t limit; };
     for (Case c : {Case{1000}, Case{9000}, Case{12000}}) {
         PathRequest req;
-        req.path = dir.path + "/full.tif";
+        req.path = dir.path() + "/full.tif";
         rlimit old{};
         ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
         rlimit small = old;
@@ -357,7 +328,7 @@ TEST(TiffWriter, LongValueWithoutItsBytesFailsTheHeader) {
     raw->addExif(0xA215, 5, 100000, 0);  // 800000 bytes claimed, none held
     TempDir dir;
     PathRequest req;
-    req.path = dir.path + "/h.tif";
+    req.path = dir.path() + "/h.tif";
     EXPECT_EQ(Write(&raw->info, Params(8, 4, 8, kTiffSrgb, 0), Image8(8, 4), &req), kTiffHeaderFailed);
     EXPECT_FALSE(Exists(req.path));
 }

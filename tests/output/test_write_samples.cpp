@@ -41,16 +41,6 @@ struct SampleDir {
     }
 };
 
-int AskPath(uint64_t, const char** path, void* ctx) {
-    *path = static_cast<std::string*>(ctx)->c_str();
-    return 0;
-}
-
-std::vector<uint8_t> ReadFile(const std::string& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
 std::string Description(cmsHPROFILE h) {
     char buf[256] = {};
     cmsGetProfileInfoASCII(h, cmsInfoDescription, "en", "US", buf, sizeof buf);
@@ -110,7 +100,7 @@ TEST(OutputSamples, EveryKindIsWrittenAndItsProfileReads) {
                     s.embedProfile = icc;
                     s.resolution = 300;
                     s.colourSpace = cs;
-                    ASSERT_EQ(WriteOutputFile(image, &raw->info, s, AskPath, &path), 0) << path;
+                    ASSERT_EQ(WriteOutputFile(image, &raw->info, s, GivePath, &path), 0) << path;
                     const std::vector<uint8_t> f = ReadFile(path);
                     const std::vector<uint8_t> prof = EmbeddedProfile(f, k.format == 1);
                     ASSERT_EQ(prof.empty(), icc == 0) << path;
@@ -155,7 +145,7 @@ TEST(OutputSamples, FromAGeneratedRawFile) {
             OutputSettings s;
             s.format = k.format;
             s.embedProfile = 1;
-            ASSERT_EQ(WriteOutputFile(image, &raw.info, s, AskPath, &path), 0) << path;
+            ASSERT_EQ(WriteOutputFile(image, &raw.info, s, GivePath, &path), 0) << path;
         }
     }
 }

@@ -12,23 +12,15 @@
 #include "batch/file_tools.h"
 #include "shell/app_configuration.h"
 #include "shell/machine_settings.h"
+#include "support/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 using namespace lumidesk;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        char tmpl[] = "/tmp/lumidesk_cfg_XXXXXX";
-        path_ = ::mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
+struct TempDir : lumidesk::test::ScopedTempDir {
+    TempDir() : ScopedTempDir("cfg") {}
 };
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
