@@ -18,25 +18,13 @@
 #include "editing/param_set.h"
 #include "engine/engine_api.h"
 #include "engine/enhance_param.h"
-#include "qrfgen/qrf_writer.h"
-#include "qrfgen/scenes.h"
+#include "bench_support.h"
 
 namespace {
 
 using namespace lumidesk;
 
-const std::string& RawPath() {
-    static const std::string path = [] {
-        const std::string p = "/tmp/bench_preview_view_" + std::to_string(getpid()) + ".qrf";
-        auto scene = qrfgen::MakeColourPatches();
-        qrfgen::CameraModel camera;
-        camera.noiseSeed = 7;
-        qrfgen::WriteQrf(p, qrfgen::MakeCameraQrf(*scene, camera));
-        std::atexit([] { std::remove(RawPath().c_str()); });
-        return p;
-    }();
-    return path;
-}
+const std::string& RawPath() { return bench::SampleRawPath(); }
 
 // One developed file shared by every benchmark, as the preview holds it.
 struct Developed {
