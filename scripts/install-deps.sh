@@ -3,7 +3,7 @@
 # Safe to run again: it only installs what is missing.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ccache
   qt6-base-dev libgl-dev libxcb1-dev
   libjpeg62-turbo-dev liblcms2-dev
   libgtest-dev libbenchmark-dev
