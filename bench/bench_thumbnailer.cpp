@@ -43,3 +43,5 @@ void BM_ThumbnailReduce(benchmark::State& state) {
 BENCHMARK(BM_ThumbnailReduce)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

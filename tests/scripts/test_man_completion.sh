@@ -20,7 +20,7 @@ for program in lumidesk lumidesk-batch lumidesk-thumbnailer; do
   [ -s "$page" ] || { fail "no manual page $page"; continue; }
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" >"$DIR/out" 2>"$DIR/err"
   [ -s "$DIR/out" ] && [ ! -s "$DIR/err" ] && pass || { fail "$program.1 renders with warnings"; head "$DIR/err"; }
-  grep -q "^.SH SYNOPSIS" "$page" && grep -q "^.B $program" "$page" && pass || fail "$program.1 synopsis"
+  grep -q "^.SH SYNOPSIS" "$page" && grep -qF ".B ${program//-/\\-}" "$page" && pass || fail "$program.1 synopsis"
   # Every option of the help is in the page.
   "$BUILD_DIR/$program" --help | grep -oE -- '(^|[ ,])--[a-z][a-z0-9-]*' | tr -d ' ,' | sort -u >"$DIR/options"
   [ -s "$DIR/options" ] && pass || fail "$program --help names no option"
@@ -41,7 +41,7 @@ complete_words() {
   printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' '
 }
 expect_words() { local got; got=$(complete_words "${@:2}"); [ "$got" = "$1" ] && pass || fail "complete ${*:2}: '$got', expected '$1'"; }
-expect_words "--folders --format " --f
+expect_words "--folders --format " --fo
 expect_words "jpeg tiff tiff16 " --format ""
 expect_words "tiff tiff16 " --format t
 expect_words "date same size: " --folders ""

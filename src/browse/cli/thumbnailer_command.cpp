@@ -48,11 +48,24 @@ int Fail(int status, const std::string& message) {
 
 const char* CThumbnailerCommand::Usage() {
     return "Usage: lumidesk-thumbnailer [-s SIZE] INPUT OUTPUT.png\n"
-           "Writes the thumbnail of the raw file INPUT, at most SIZE pixels wide and high\n"
-           "(default 256, 1 to 4096), as a PNG file.\n"
-           "Exit status: 0 written; 1 INPUT is not a usable raw file; 2 wrong arguments;\n"
-           "3 OUTPUT cannot be written; 4 the time limit ran out. No output file is left\n"
-           "behind unless the status is 0.\n";
+           "\n"
+           "Writes the thumbnail of the raw file INPUT as a PNG file: the preview picture\n"
+           "stored in the file (its small thumbnail when there is none), reduced to fit\n"
+           "a square of SIZE pixels. File managers run it through its .thumbnailer entry.\n"
+           "\n"
+           "Options:\n"
+           "  -s, --size SIZE        the longest side, 1 to 4096 (default 256); a smaller\n"
+           "                         picture is not enlarged\n"
+           "  -h, --help             this text\n"
+           "\n"
+           "Exit status:\n"
+           "  0                      written\n"
+           "  1                      INPUT is not a usable raw file\n"
+           "  2                      wrong arguments\n"
+           "  3                      OUTPUT cannot be written\n"
+           "  4                      the time limit (10 seconds) ran out\n"
+           "\n"
+           "No output file is left behind unless the status is 0.\n";
 }
 
 void CThumbnailerCommand::ArmTimeLimit(unsigned seconds) {
