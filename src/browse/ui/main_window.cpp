@@ -42,8 +42,6 @@ bool IsLaterCommand(int command) {
     case kCmdPreferences:
     case kCmdRemoveFromSelection:
     case kCmdRemoveAllFromSelection:
-    case kCmdLoadAll:
-    case kCmdSaveAll:
     case kCmdRegisterFavorite:
     case kCmdApplyFavorite:
     case kCmdRestoreImage:
@@ -202,6 +200,10 @@ bool CMainWindow::IsAvailable(int command) const {
         return hooks_.canRedo && hooks_.canRedo();
     case kCmdInitialize:
         return hooks_.canInitialize && hooks_.canInitialize();
+    case kCmdLoadAll:
+    case kCmdSaveAll:
+        if (!hooks_.command) return false;
+        return mode_ == Mode::Single ? HasImage() : folderPanel_->grid()->count() > 0;
     default:
         break;
     }
@@ -226,7 +228,8 @@ void CMainWindow::UpdateCommandAvailability() {
 void CMainWindow::RunCommand(int command) {
     UpdateCommandAvailability();
     if (!IsAvailable(command)) return;
-    if (IsViewCommand(command) || command == kCmdUndo || command == kCmdRedo || command == kCmdInitialize) {
+    if (IsViewCommand(command) || command == kCmdUndo || command == kCmdRedo || command == kCmdInitialize ||
+        command == kCmdLoadAll || command == kCmdSaveAll) {
         if (hooks_.grayPointOff && IsViewCommand(command)) hooks_.grayPointOff();
         hooks_.command(command);
         UpdateCommandAvailability();

@@ -384,6 +384,11 @@ void CQRFPreView::CommitChange() {
     params_->ClearRedo();
 }
 
+bool CQRFPreView::ApplyWholeSet(const ENHANCE_PARAM& record) {
+    ShowOnPanels(false, record);
+    return ApplyChange(ChangeKind::WholeSet, record, true, true);
+}
+
 bool CQRFPreView::Undo() {
     const bool done = params_->Undo([this](const ENHANCE_PARAM& record) { ShowOnPanels(false, record); },
                                     [this](ENHANCE_PARAM& current) { RenderForChange(current); });

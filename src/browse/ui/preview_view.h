@@ -58,6 +58,9 @@ public:
     // After changes applied without an undo entry (a slider drag): pushes
     // the current set on the undo stack and empties the redo stack.
     void CommitChange();
+    // A whole set from outside (Load All, a favourite): shown on every panel,
+    // then applied with an undo entry, the redo stack emptied.
+    bool ApplyWholeSet(const ENHANCE_PARAM& record);
     bool Undo();
     bool Redo();
     // The Initialize command: asks MSG043 (OK / Cancel), then shows the reset

@@ -14,6 +14,7 @@
 #include "browse/ui/view_ctrl_panel.h"
 #include "editing/param_set.h"
 #include "editing/ui/effect_panel.h"
+#include "editing/ui/whole_set_commands.h"
 
 namespace lumidesk {
 
@@ -45,6 +46,8 @@ void RunViewCommand(CQRFPreView& preview, CViewCtrlPanel& viewControl, int comma
     case kCmdUndo: preview.Undo(); break;
     case kCmdRedo: preview.Redo(); break;
     case kCmdInitialize: preview.InitializeCommand(); break;
+    case kCmdLoadAll: CWholeSetCommands::LoadAll(&preview, preview); break;
+    case kCmdSaveAll: CWholeSetCommands::SaveAll(&preview, preview); break;
     default:
         if (command >= kCmdZoomFirst && command <= kCmdZoomLast) preview.SetZoom(command - kCmdZoomFirst);
         break;

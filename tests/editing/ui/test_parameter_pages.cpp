@@ -22,6 +22,7 @@
 #include "editing/ui/special_page.h"
 #include "editing/ui/spin_button.h"
 #include "editing/ui/standard_page.h"
+#include "editing/ui/whole_set_commands.h"
 #include "shell/ui/message_box.h"
 #include "support/scoped_temp_dir.h"
 
@@ -364,6 +365,56 @@ private slots:
         QVERIFY(page->intensity()->slider()->isEnabled());
         QCOMPARE(preview.paramSet().current().vignettingLens, 9);
         QCOMPARE(preview.paramSet().current().vignettingIntensity, -7);
+    }
+
+    // --- Save All, Load All ---------------------------------------------------
+
+    void wholeSetFileKeepsExposureAndUndoes() {
+        ScopedTempDir dir("pages");
+        const std::string path = dir.path() + "/all.bsf";
+        Chooser chooser(path);
+        CQRFPreView preview;
+        auto partial = std::make_unique<ENHANCE_PARAM>();
+        std::memset(partial.get(), 0, sizeof *partial);
+        partial->grayRed = 100;
+        partial->grayGreen = 200;
+        partial->grayBlue = 300;
+        preview.ApplyChange(ChangeKind::GrayPoint, *partial);
+        CWholeSetCommands::SaveAll(nullptr, preview);
+        WholeSetBlock saved;
+        QCOMPARE(ReadBsf(path, &saved), 0);
+        QCOMPARE(int(saved.whiteBalance.kind), int(WB_FILE_GRAY_POINT));
+        QCOMPARE(int(saved.whiteBalance.temperature), 0);
+        QCOMPARE(int(saved.whiteBalance.gray[2]), 300);
+
+        // A file without the levels block, preset "Fluorescent: Cool White"
+        // with temperature 0: the nominal 4200 K and tint 4, levels 0.
+        WholeSetBlock b;
+        b.whiteBalance.kind = WB_FILE_PRESET;
+        b.whiteBalance.preset = 3;
+        for (auto& c : b.curves) {
+            c.count = 2;
+            c.input[1] = c.output[1] = 255;
+        }
+        std::vector<uint8_t> bytes = EncodeBsf(b);
+        bytes.resize(114);
+        WriteBytes(path, bytes);
+        std::memset(partial.get(), 0, sizeof *partial);
+        partial->exposure = 7;
+        preview.ApplyChange(ChangeKind::Exposure, *partial);
+        partial->levelsHighlight = 9;
+        preview.ApplyChange(ChangeKind::Highlight, *partial);
+        CWholeSetCommands::LoadAll(nullptr, preview);
+        const ENHANCE_PARAM& now = preview.paramSet().current();
+        QCOMPARE(now.whiteBalanceMode, int(WB_MODE_PRESET));
+        QCOMPARE(now.whiteBalancePreset, int(WB_PRESET_FLUORESCENT_COOL_WHITE));
+        QCOMPARE(now.colourTemperature, 4200);
+        QCOMPARE(now.tint, 4);
+        QCOMPARE(now.levelsHighlight, 0);
+        QCOMPARE(now.exposure, 7);
+        QVERIFY(preview.Undo());
+        QCOMPARE(preview.paramSet().current().levelsHighlight, 9);
+        QCOMPARE(preview.paramSet().current().whiteBalanceMode, int(WB_MODE_GRAY_POINT));
     }
 };
 

@@ -1,0 +1,38 @@
+#include "editing/ui/whole_set_commands.h"
+
+#include <memory>
+
+#include "browse/ui/preview_view.h"
+#include "editing/param_files.h"
+#include "editing/ui/param_file_dialog.h"
+#include "engine/engine_api.h"
+
+namespace lumidesk {
+
+void CWholeSetCommands::SaveAll(QWidget* parent, const CQRFPreView& preview) {
+    const WholeSetBlock block = WholeSetFromParams(preview.paramSet().current());
+    const std::string path = CParamFileDialog::Choose(parent, ParamFileKind::WholeSet, true);
+    if (path.empty()) return;
+    if (WriteBsf(path, block) != 0) CParamFileDialog::ReportSaveFailure(parent);
+}
+
+void CWholeSetCommands::LoadAll(QWidget* parent, CQRFPreView& preview) {
+    const std::string path = CParamFileDialog::Choose(parent, ParamFileKind::WholeSet, false);
+    if (path.empty()) return;
+    WholeSetBlock block;
+    if (ReadBsf(path, &block) != 0) {
+        CParamFileDialog::ReportLoadFailure(parent);
+        return;
+    }
+    auto record = std::make_unique<ENHANCE_PARAM>();
+    ParamsFromWholeSet(block, preview.paramSet().current().exposure, record.get());
+    // "As Shot" shows the image's camera settings: the set takes them too.
+    if (record->filmType == FILM_AS_SHOT && preview.hasImage()) {
+        auto camera = std::make_unique<ENHANCE_PARAM>();
+        if (EngGetCameraSettings(preview.fileId(), camera.get()) == ENG_OK)
+            CopyParamGroups(kGroupFilmSettings, *camera, record.get());
+    }
+    preview.ApplyWholeSet(*record);
+}
+
+}  // namespace lumidesk
