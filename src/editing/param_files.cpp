@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/byte_stream.h"
+#include "shared/byte_stream.h"
 #include "pipeline/white_balance.h"
 
 namespace lumidesk {

@@ -3,7 +3,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "browse/ui/exif_info_page.h"
 #include "shell/ui/ui_texts.h"
 
 namespace lumidesk {
@@ -20,7 +19,7 @@ CEffectPanel::CEffectPanel(QWidget* parent) : CPanelDlg(parent) {
     layout->addWidget(tabs_);
     pages_.assign(kPageCount, nullptr);
     for (int i = 0; i < kPageCount; ++i) {
-        CPageBase* p = i == kPageShootingInfo ? new CExifInfoPage : new CPageBase;
+        CPageBase* p = new CPageBase;
         p->EmbedAsPanel(tabs_);
         tabs_->addTab(p, CaptionText(kTabCaptions[i]));
         pages_[i] = p;
@@ -32,7 +31,7 @@ void CEffectPanel::SetPage(int index, CPageBase* page) {
     if (index < 0 || index >= kPageCount || !page) return;
     CPageBase* old = pages_[index];
     page->EmbedAsPanel(tabs_);
-    page->SetPreview(preview());
+    page->SetChangeSink(sink_);
     const int current = tabs_->currentIndex();
     tabs_->removeTab(index);
     tabs_->insertTab(index, page, CaptionText(kTabCaptions[index]));
@@ -75,9 +74,9 @@ void CEffectPanel::OnToolModeChanged(int toolMode) {
     for (CPageBase* p : pages_) p->OnToolModeChanged(toolMode);
 }
 
-void CEffectPanel::SetPreview(CQRFPreView* preview) {
-    CPanelDlg::SetPreview(preview);
-    for (CPageBase* p : pages_) p->SetPreview(preview);
+void CEffectPanel::SetChangeSink(IParamChangeSink* sink) {
+    sink_ = sink;
+    for (CPageBase* p : pages_) p->SetChangeSink(sink);
 }
 
 void CEffectPanel::EnableControls(bool enable) {

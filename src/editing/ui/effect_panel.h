@@ -2,7 +2,7 @@
 // "Basic", "Film", "Tone Adjustment", "Special" and "Shooting Info"; only the
 // chosen tab's page is visible, "Basic" first. The panel forwards the
 // preview's notifications to every page. Until the editing pages exist their
-// tabs hold empty pages.
+// tabs hold empty pages; the main window puts the Shooting Info page in.
 #pragma once
 
 #include <QString>
@@ -28,6 +28,9 @@ public:
     CPageBase* page(int index) const;
     QTabWidget* tabs() const { return tabs_; }
 
+    // Where the pages send their changes (the preview); kept for pages put in later.
+    void SetChangeSink(IParamChangeSink* sink);
+
     // True when every page is complete (the gray point is picked when asked for).
     bool IsComplete() const;
 
@@ -37,12 +40,12 @@ public:
     void OnPixelPicked(bool inside, const PixelSample& sample) override;
     void OnPixelHover(bool inside, const PixelSample& sample) override;
     void OnToolModeChanged(int toolMode) override;
-    void SetPreview(CQRFPreView* preview) override;
     void EnableControls(bool enable) override;
 
 private:
     QTabWidget* tabs_ = nullptr;
     std::vector<CPageBase*> pages_;
+    IParamChangeSink* sink_ = nullptr;
 };
 
 }  // namespace lumidesk

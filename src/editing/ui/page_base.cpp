@@ -3,8 +3,6 @@
 #include <cstring>
 #include <memory>
 
-#include "browse/ui/preview_view.h"
-
 namespace lumidesk {
 
 CPageBase::CPageBase(QWidget* parent) : CDpiDialog(parent) {}
@@ -19,12 +17,12 @@ void CPageBase::EnableControls(bool) {}
 bool CPageBase::IsComplete() const { return true; }
 
 bool CPageBase::ApplyField(ChangeKind kind, const std::function<void(ENHANCE_PARAM&)>& set) {
-    if (guard_ || !preview_) return false;
+    if (guard_ || !sink_) return false;
     auto partial = std::make_unique<ENHANCE_PARAM>();
     std::memset(partial.get(), 0, sizeof *partial);
     if (set) set(*partial);
     Guard guard(this);
-    return preview_->ApplyChange(kind, *partial, true, true);
+    return sink_->ApplyChange(kind, *partial, true, true);
 }
 
 }  // namespace lumidesk

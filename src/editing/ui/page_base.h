@@ -11,13 +11,12 @@
 #include <cstdint>
 #include <functional>
 
+#include "editing/param_change_sink.h"
 #include "editing/param_set.h"
 #include "editing/ui/panel_dlg.h"
-#include "shell/ui/dpi_dialog.h"
+#include "shared/ui/dpi_dialog.h"
 
 namespace lumidesk {
-
-class CQRFPreView;
 
 class CPageBase : public CDpiDialog {
     Q_OBJECT
@@ -36,12 +35,13 @@ public:
     // page's gray point).
     virtual bool IsComplete() const;
 
-    void SetPreview(CQRFPreView* preview) { preview_ = preview; }
-    CQRFPreView* preview() const { return preview_; }
+    // Where ApplyField sends the changes (the preview).
+    void SetChangeSink(IParamChangeSink* sink) { sink_ = sink; }
+    IParamChangeSink* changeSink() const { return sink_; }
 
     // Builds a zero record, lets `set` fill the changed fields and applies it
     // with the kind (undo push and redo clearing). Nothing happens while the
-    // guard is held or without a preview. True when the set changed.
+    // guard is held or without a change sink. True when the set changed.
     bool ApplyField(ChangeKind kind, const std::function<void(ENHANCE_PARAM&)>& set);
 
     bool guarded() const { return guard_; }
@@ -60,7 +60,7 @@ public:
     };
 
 private:
-    CQRFPreView* preview_ = nullptr;
+    IParamChangeSink* sink_ = nullptr;
     bool guard_ = false;
 };
 

@@ -21,7 +21,7 @@
 
 #include "shell/app_configuration.h"
 #include "shell/instance_lock.h"
-#include "shell/localize_mgr.h"
+#include "shared/localize_mgr.h"
 
 namespace lumidesk {
 
