@@ -8,7 +8,8 @@
 #   pipeline, output            the development stages; the file writers
 #   engine                      the engine interface and development runs
 #   batch, shell, editing, browse   the application core (no Qt)
-#   batch/cli                   the headless program
+#   */cli                       the programs without a window (batch/cli the
+#                               headless program, browse/cli the thumbnailer)
 #   */ui                        the desktop program (Qt); shared/ui, the dialog
 #                               base and message box, sees only shared
 
@@ -29,7 +30,6 @@ set(allowed_pipeline shared pipeline)
 set(allowed_output shared output)
 set(allowed_engine shared pipeline output engine)
 set(allowed_app ${allowed_engine} ${app_core})
-set(allowed_cli ${allowed_app} batch/cli)
 set(allowed_shared_ui shared shared/ui)
 set(allowed_ui ${allowed_app} shared/ui batch/ui shell/ui editing/ui browse/ui)
 
@@ -42,7 +42,7 @@ foreach(file ${files})
   elseif(key MATCHES "/ui$")
     set(allowed ${allowed_ui})
   elseif(key MATCHES "/cli$")
-    set(allowed ${allowed_cli})
+    set(allowed ${allowed_app} ${key})
   elseif(key IN_LIST app_core)
     set(allowed ${allowed_app})
   elseif(DEFINED allowed_${key})
