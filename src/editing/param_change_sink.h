@@ -14,6 +14,9 @@ public:
     // by the change kind and renders again. True when the set changed.
     virtual bool ApplyChange(ChangeKind kind, const ENHANCE_PARAM& partial, bool pushUndo = true,
                              bool clearRedo = true) = 0;
+    // After changes applied without an undo entry (a slider drag): pushes
+    // the current set on the undo stack and empties the redo stack.
+    virtual void CommitChange() = 0;
     // False while the image is not shown (the multiple browsing mode hides
     // the preview).
     virtual bool IsImageShown() const = 0;

@@ -57,6 +57,9 @@ public:
     // --- Parameter set (the change kinds, undo, redo, Initialize)
     bool ApplyChange(ChangeKind kind, const ENHANCE_PARAM& partial, bool pushUndo = true,
                      bool clearRedo = true) override;
+    // After changes applied without an undo entry (a slider drag): pushes
+    // the current set on the undo stack and empties the redo stack.
+    void CommitChange() override;
     bool IsImageShown() const override { return isVisible(); }
     bool Undo();
     bool Redo();
