@@ -3,6 +3,10 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "browse/ui/exif_info_page.h"
+#include "editing/ui/film_page.h"
+#include "editing/ui/special_page.h"
+#include "editing/ui/standard_page.h"
 #include "shell/ui/ui_texts.h"
 
 namespace lumidesk {
@@ -19,7 +23,14 @@ CEffectPanel::CEffectPanel(QWidget* parent) : CPanelDlg(parent) {
     layout->addWidget(tabs_);
     pages_.assign(kPageCount, nullptr);
     for (int i = 0; i < kPageCount; ++i) {
-        CPageBase* p = new CPageBase;
+        CPageBase* p = nullptr;
+        switch (i) {
+        case kPageBasic: p = new CStandardPage; break;
+        case kPageFilm: p = new CFilmPage; break;
+        case kPageSpecial: p = new CSpecialPage; break;
+        case kPageShootingInfo: p = new CExifInfoPage; break;
+        default: p = new CPageBase; break;
+        }
         p->EmbedAsPanel(tabs_);
         tabs_->addTab(p, CaptionText(kTabCaptions[i]));
         pages_[i] = p;
@@ -31,7 +42,8 @@ void CEffectPanel::SetPage(int index, CPageBase* page) {
     if (index < 0 || index >= kPageCount || !page) return;
     CPageBase* old = pages_[index];
     page->EmbedAsPanel(tabs_);
-    page->SetChangeSink(sink_);
+    page->SetPreview(preview());
+    if (sink_) page->SetChangeSink(sink_);
     const int current = tabs_->currentIndex();
     tabs_->removeTab(index);
     tabs_->insertTab(index, page, CaptionText(kTabCaptions[index]));
@@ -72,6 +84,11 @@ void CEffectPanel::OnPixelHover(bool inside, const PixelSample& sample) {
 
 void CEffectPanel::OnToolModeChanged(int toolMode) {
     for (CPageBase* p : pages_) p->OnToolModeChanged(toolMode);
+}
+
+void CEffectPanel::SetPreview(CQRFPreView* preview) {
+    CPanelDlg::SetPreview(preview);
+    for (CPageBase* p : pages_) p->SetPreview(preview);
 }
 
 void CEffectPanel::SetChangeSink(IParamChangeSink* sink) {

@@ -2,7 +2,7 @@
 // "Basic", "Film", "Tone Adjustment", "Special" and "Shooting Info"; only the
 // chosen tab's page is visible, "Basic" first. The panel forwards the
 // preview's notifications to every page. Until the editing pages exist their
-// tabs hold empty pages; the main window puts the Shooting Info page in.
+// tabs hold empty pages.
 #pragma once
 
 #include <QString>
@@ -40,6 +40,7 @@ public:
     void OnPixelPicked(bool inside, const PixelSample& sample) override;
     void OnPixelHover(bool inside, const PixelSample& sample) override;
     void OnToolModeChanged(int toolMode) override;
+    void SetPreview(CQRFPreView* preview) override;
     void EnableControls(bool enable) override;
 
 private:

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class QLayout;
+
 #include <cstdint>
 #include <functional>
 
@@ -18,6 +20,8 @@
 #include "shared/ui/dpi_dialog.h"
 
 namespace lumidesk {
+
+class CQRFPreView;
 
 class CPageBase : public CDpiDialog {
     Q_OBJECT
@@ -36,6 +40,9 @@ public:
     // page's gray point).
     virtual bool IsComplete() const;
 
+    // The preview the page reads from; it is also where the changes go.
+    void SetPreview(CQRFPreView* preview);
+    CQRFPreView* preview() const { return preview_; }
     // Where ApplyField sends the changes (the preview).
     void SetChangeSink(IParamChangeSink* sink) { sink_ = sink; }
     IParamChangeSink* changeSink() const { return sink_; }
@@ -53,6 +60,15 @@ public:
     // page's one line per slider.
     CSliderBinder* BindSlider(ParamId id, const SliderLook& look = {});
 
+    // The slider, then the box and the spin, in one row.
+    static QLayout* SliderRow(CSliderBinder* binder, QWidget* unit = nullptr);
+
+    // The shown image's camera picture settings (saturation, edge enhance,
+    // film tint, contrast, noise reduction, filter, colour mode); false and
+    // all zero when no image is shown.
+    bool CameraSettings(ENHANCE_PARAM* settings) const;
+    bool imageShown() const;
+
     bool guarded() const { return guard_; }
 
     // Holds the page's guard for a scope.
@@ -69,6 +85,7 @@ public:
     };
 
 private:
+    CQRFPreView* preview_ = nullptr;
     IParamChangeSink* sink_ = nullptr;
     bool guard_ = false;
 };

@@ -5,7 +5,6 @@
 
 #include "browse/preview_zoom.h"
 #include "browse/ui/browse_multi_panel.h"
-#include "browse/ui/exif_info_page.h"
 #include "browse/ui/folder_browse_panel.h"
 #include "browse/ui/image_view.h"
 #include "browse/ui/main_window.h"
@@ -89,7 +88,6 @@ void InstallPanels(CMainWindow& window) {
 
     preview->AddListener(parameters);
     preview->AddListener(viewControl);
-    parameters->SetPage(CEffectPanel::kPageShootingInfo, new CExifInfoPage);
     parameters->SetPreview(preview);
     parameters->SetChangeSink(preview);
     viewControl->SetPreview(preview);
