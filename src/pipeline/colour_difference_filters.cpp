@@ -65,8 +65,8 @@ void CompressHighlights(PlanarRow row, int begin, int end) {
     }
 }
 
-void ChromaMedianRow(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
-                     const uint8_t* classes) {
+void ChromaMedianRowReference(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
+                              const uint8_t* classes) {
     for (int ch = 0; ch < 3; ch += 2) {
         const int16_t* a = above.c[ch];
         int16_t* c = centre.c[ch];
@@ -75,6 +75,52 @@ void ChromaMedianRow(PlanarRow above, PlanarRow centre, PlanarRow below, int wid
             if (classes[x] == 0) continue;
             c[x] = static_cast<int16_t>(Median9(a[x - 1], a[x], a[x + 1], c[x - 1], c[x], c[x + 1],
                                                 b[x - 1], b[x], b[x + 1]));
+        }
+    }
+}
+
+namespace {
+
+// One column of the 3x3 neighbourhood, sorted.
+struct SortedColumn {
+    int lo, mid, hi;
+};
+
+inline SortedColumn Sort3(int a, int b, int c) {
+    const int lo1 = std::min(a, b), hi1 = std::max(a, b);
+    const int t = std::max(lo1, c);
+    return {std::min(lo1, c), std::min(hi1, t), std::max(hi1, t)};
+}
+
+inline int Median3(int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+
+// Median of nine from their three sorted columns: the median of the largest
+// low, the middle middle and the smallest high.
+inline int Median9(const SortedColumn& l, const SortedColumn& m, const SortedColumn& r) {
+    return Median3(std::max({l.lo, m.lo, r.lo}), Median3(l.mid, m.mid, r.mid), std::min({l.hi, m.hi, r.hi}));
+}
+
+}  // namespace
+
+void ChromaMedianRow(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
+                     const uint8_t* classes) {
+    if (width < 3) return;
+    // Each column is sorted once; a filtered column is sorted again with its
+    // new centre before it becomes the left column of the next pixel.
+    for (int ch = 0; ch < 3; ch += 2) {
+        const int16_t* a = above.c[ch];
+        int16_t* c = centre.c[ch];
+        const int16_t* b = below.c[ch];
+        SortedColumn left = Sort3(a[0], c[0], b[0]);
+        SortedColumn mid = Sort3(a[1], c[1], b[1]);
+        for (int x = 1; x < width - 1; ++x) {
+            const SortedColumn right = Sort3(a[x + 1], c[x + 1], b[x + 1]);
+            if (classes[x] != 0) {
+                c[x] = static_cast<int16_t>(Median9(left, mid, right));
+                mid = Sort3(a[x], c[x], b[x]);
+            }
+            left = mid;
+            mid = right;
         }
     }
 }
@@ -142,5 +188,26 @@ void ConvertToRgb(PlanarRow row, int begin, int end) {
     }
 }
 
+// The one-pixel test written without branches so that the vectoriser takes
+// it: Y + (Y == 0) is Y itself, or 1 for Y = 0, and the class is
+// (1 - class0) (2 class1 - 1). The divisions and comparisons are the same
+// IEEE operations in the vector units, so the classes are the same.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void GrayCandidateRow(const int16_t* cr, const int16_t* y, const int16_t* cb, int begin, int end,
+                      double lowerLimit, double bandWidth, int8_t* out) {
+    for (int x = begin; x < end; ++x) {
+        const int yi = y[x];
+        const double yd = static_cast<double>(yi) + static_cast<double>(yi == 0);
+        const double u = static_cast<double>(cr[x]) / yd;
+        const double v = static_cast<double>(cb[x]) / yd;
+        const int lit = yi != 0;
+        const int class0 = lit & (-0.22 < v) & (v < -0.19) & (0.03 < u) & (u < 0.06);
+        const int class1 =
+            lit & (u < -v + bandWidth) & (u > -v - 0.17) & (v > lowerLimit) & (u > -0.14);
+        out[x] = static_cast<int8_t>((1 - class0) * (2 * class1 - 1));
+    }
+}
 
 }  // namespace lumidesk

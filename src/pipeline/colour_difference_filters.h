@@ -30,6 +30,10 @@ void CompressHighlights(PlanarRow row, int begin, int end);
 // neighbourhood (the left neighbour already filtered).
 void ChromaMedianRow(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
                      const uint8_t* classes);
+// The reference form ChromaMedianRow must equal: a full selection network of
+// the nine values for every filtered pixel.
+void ChromaMedianRowReference(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
+                              const uint8_t* classes);
 
 // Luminance smoothing on the centre row along the direction class, columns
 // 1 .. width-2 left to right (the left neighbour already smoothed).
@@ -69,5 +73,11 @@ inline int GrayCandidateClass(int cr, int y, int cb, double lowerLimit, double b
                         (u > -0.14);
     return class0 ? 0 : (class1 ? 1 : -1);
 }
+
+// GrayCandidateClass of columns [begin, end) into out[begin .. end-1]. Uses
+// the wider vector instructions where the processor has them (the same
+// divisions and comparisons, so the same classes).
+void GrayCandidateRow(const int16_t* cr, const int16_t* y, const int16_t* cb, int begin, int end,
+                      double lowerLimit, double bandWidth, int8_t* out);
 
 }  // namespace lumidesk

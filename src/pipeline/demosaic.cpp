@@ -18,10 +18,25 @@ enum class Site { GreenRedRow, GreenBlueRow, Red, Blue };
 // isqrt(gx^2 + gy^2) / 6 at green sites and isqrt(...) >> 2 at red and blue
 // sites, so "magnitude < 100" is exactly "gx^2 + gy^2 < 600^2" or "< 400^2"
 // (the integer square root of s is below k exactly when s < k^2).
+//
+// The sector boundaries sit at the odd multiples of pi/8, and opposite
+// sectors share a class, so the class only depends on the line the gradient
+// lies on: within pi/8 of the row (2), of the column (4), otherwise the
+// dy = dx diagonal (3) or the dy = -dx one (1). With a = |gx|, b = |gy|:
+//   b < a tan(pi/8) = a (sqrt 2 - 1)  <=>  (a + b)^2 < 2 a^2,
+// exact in integers. No integer gradient lies on a boundary (sqrt 2 is
+// irrational), and none comes close enough to one for the difference
+// between pi/8 and its stored decimal, or the rounding of atan2, to matter:
+// this gives the same class as the sector of atan2(gy, gx) for every pair.
 inline int ClassOf(int32_t gx, int32_t gy, bool greenSite) {
     const int64_t s = int64_t(gx) * gx + int64_t(gy) * gy;
     if (s < (greenSite ? 360000 : 160000)) return 0;
-    return DirectionSector(std::atan2(static_cast<double>(gy), static_cast<double>(gx)));
+    const int64_t a = gx < 0 ? -int64_t(gx) : gx;
+    const int64_t b = gy < 0 ? -int64_t(gy) : gy;
+    const int64_t sum2 = (a + b) * (a + b);
+    if (sum2 < 2 * a * a) return 2;
+    if (sum2 < 2 * b * b) return 4;
+    return (gx < 0) == (gy < 0) ? 3 : 1;
 }
 
 // One site at column x; r[k] is the raw row at offset dy = k - 3. Inlined into
@@ -129,6 +144,12 @@ int DirectionSector(double theta) {
 }
 
 int DirectionClass(int32_t gx, int32_t gy, bool greenSite) { return ClassOf(gx, gy, greenSite); }
+
+int DirectionClassBySector(int32_t gx, int32_t gy, bool greenSite) {
+    const int64_t s = int64_t(gx) * gx + int64_t(gy) * gy;
+    if (s < (greenSite ? 360000 : 160000)) return 0;
+    return DirectionSector(std::atan2(static_cast<double>(gy), static_cast<double>(gx)));
+}
 
 void DemosaicRow(const int16_t* const rows[7], int width, int phase, PlanarRow out,
                  uint8_t* classes) {

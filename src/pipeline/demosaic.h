@@ -26,6 +26,10 @@ void DemosaicRow(const int16_t* const rows[7], int width, int phase, PlanarRow o
 // magnitude below 100 is class 0, otherwise the sector of atan2(gy, gx).
 int DirectionClass(int32_t gx, int32_t gy, bool greenSite);
 
+// The same class from the sector of atan2(gy, gx): the reference form that
+// DirectionClass replaces with integer arithmetic (tests compare the two).
+int DirectionClassBySector(int32_t gx, int32_t gy, bool greenSite);
+
 // Sector of an angle in radians (-pi .. pi) against the stored boundaries.
 int DirectionSector(double theta);
 

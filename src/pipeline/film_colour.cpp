@@ -18,10 +18,11 @@ struct Chunk {
     int32_t t[3][kChunk];    // values being corrected
 };
 
+// The reference form, chunk by chunk and step by step over the chunk.
 // 8-bit rows work on the 10-bit table scale (0..1020) and output >> 2;
 // 16-bit rows work on 0..65535 and take the hue weights from the high bytes.
 template <typename T, bool Wide>
-void FilmColourRow(const FILM_PARAMS& p, const CHANNEL_TABLES& tb, const T* in, T* out, int width) {
+void FilmColourRowSteps(const FILM_PARAMS& p, const CHANNEL_TABLES& tb, const T* in, T* out, int width) {
     constexpr int32_t kMax = Wide ? 65535 : 1020;
     constexpr int kHi = Wide ? 8 : 0;
     const uint16_t* tab[3] = {tb.channel[0].data(), tb.channel[1].data(), tb.channel[2].data()};
@@ -118,6 +119,78 @@ void FilmColourRow(const FILM_PARAMS& p, const CHANNEL_TABLES& tb, const T* in, 
     }
 }
 
+// The same arithmetic pixel by pixel. A hue group whose weight is 0 for a
+// pixel leaves its values exactly as they are (the blend gives back the
+// table value), so its table is only read where the weight is not 0: on a
+// photograph most pixels skip most groups, and the large 16-bit tables are
+// read far less.
+template <typename T, bool Wide>
+void FilmColourRowFused(const FILM_PARAMS& p, const CHANNEL_TABLES& tb, const T* in, T* out, int width) {
+    constexpr int32_t kMax = Wide ? 65535 : 1020;
+    constexpr int kHi = Wide ? 8 : 0;
+    const uint16_t* const tab0 = tb.channel[0].data();
+    const uint16_t* const tab1 = tb.channel[1].data();
+    const uint16_t* const tab2 = tb.channel[2].data();
+    auto groupTables = [&](int g, const uint16_t* t[3]) {
+        for (int c = 0; c < 3; ++c) t[c] = tb.groupUsed[g] ? tb.group[g][c].data() : nullptr;
+        return tb.groupUsed[g];
+    };
+    const uint16_t *gG[3], *gB[3], *gR[3], *gR2[3];
+    const bool useG = groupTables(kGroupGreen, gG);
+    const bool useB = groupTables(kGroupBlue, gB);
+    const bool useR = groupTables(kGroupRed, gR);
+    const bool useR2 = groupTables(kGroupRed2, gR2);
+    const bool mono = p.filmKind == kKindMonochrome || p.filmKind == kKindSepia;
+    const int32_t mR = p.mix[0], mG = p.mix[1], mB = p.mix[2];
+    const int64_t s[3] = {p.saturation[0], p.saturation[1], p.saturation[2]};
+    const bool saturate = s[0] != 0 || s[1] != 0 || s[2] != 0;
+
+    for (int x = 0; x < width; ++x, in += 3, out += 3) {
+        int32_t v[3];
+        if (mono) {
+            const int32_t y = mR * in[0] + mG * in[1] + mB * in[2];
+            int32_t m;
+            if constexpr (Wide)
+                m = y < 0 ? 0 : y >= 8388608 ? 65535 : (y >> 7);
+            else
+                m = y < 0 ? 0 : y < 32768 ? (y >> 7) : 255;
+            v[0] = v[1] = v[2] = m;
+        } else {
+            v[0] = in[0];
+            v[1] = in[1];
+            v[2] = in[2];
+        }
+        const int32_t t0[3] = {tab0[v[0]], tab1[v[1]], tab2[v[2]]};
+        int32_t t[3] = {t0[0], t0[1], t0[2]};
+        const int32_t R = v[0] >> kHi, G = v[1] >> kHi, B = v[2] >> kHi;
+        if (useG) {
+            const int32_t w = std::min(2 * G - B - R, 256);
+            if (G != 0 && w > 0)
+                for (int c = 0; c < 3; ++c) t[c] += (((256 - w) * t0[c] + w * gG[c][v[c]]) >> 8) - t0[c];
+        }
+        if (useB) {
+            const int32_t w = std::min(2 * B - G - R, 256);
+            if (B != 0 && w > 0)
+                for (int c = 0; c < 3; ++c) t[c] += (((256 - w) * t0[c] + w * gB[c][v[c]]) >> 8) - t0[c];
+        }
+        const int32_t wr = 2 * R - B - G;
+        if (useR && wr > 0 && wr < 256) {
+            const int32_t u = std::abs(128 - wr);
+            for (int c = 0; c < 3; ++c) t[c] += ((t0[c] * u + gR[c][v[c]] * (128 - u)) >> 7) - t0[c];
+        }
+        if (useR2 && R != 0 && wr > 0)
+            for (int c = 0; c < 3; ++c) t[c] += (((512 - wr) * t0[c] + wr * gR2[c][v[c]]) >> 9) - t0[c];
+        if (saturate) {
+            const int32_t I = (t[0] + t[1] + t[2]) / 3;
+            for (int c = 0; c < 3; ++c) t[c] += static_cast<int32_t>((int64_t{t[c] - I} * s[c] + 64) >> 7);
+        }
+        for (int c = 0; c < 3; ++c) {
+            const int32_t o = std::clamp(t[c], 0, kMax);
+            out[c] = static_cast<T>(Wide ? o : (o >> 2));
+        }
+    }
+}
+
 // 8-bit colour films whose only hue group is the red one (Color, and any
 // colour film without hue groups): the table step and the red group are one
 // lookup per channel in the prepared blend table.
@@ -154,12 +227,22 @@ void FilmColourRow8(const FILM_PARAMS& params, const CHANNEL_TABLES& tables, con
         ColourRow8Red(params, tables, in, out, width);
         return;
     }
-    FilmColourRow<uint8_t, false>(params, tables, in, out, width);
+    FilmColourRowFused<uint8_t, false>(params, tables, in, out, width);
 }
 
 void FilmColourRow16(const FILM_PARAMS& params, const CHANNEL_TABLES& tables, const uint16_t* in,
                      uint16_t* out, int width) {
-    FilmColourRow<uint16_t, true>(params, tables, in, out, width);
+    FilmColourRowFused<uint16_t, true>(params, tables, in, out, width);
+}
+
+void FilmColourRow8Reference(const FILM_PARAMS& params, const CHANNEL_TABLES& tables, const uint8_t* in,
+                             uint8_t* out, int width) {
+    FilmColourRowSteps<uint8_t, false>(params, tables, in, out, width);
+}
+
+void FilmColourRow16Reference(const FILM_PARAMS& params, const CHANNEL_TABLES& tables, const uint16_t* in,
+                              uint16_t* out, int width) {
+    FilmColourRowSteps<uint16_t, true>(params, tables, in, out, width);
 }
 
 }  // namespace lumidesk

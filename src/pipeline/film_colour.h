@@ -16,4 +16,11 @@ void FilmColourRow8(const FILM_PARAMS& params, const CHANNEL_TABLES& tables, con
 void FilmColourRow16(const FILM_PARAMS& params, const CHANNEL_TABLES& tables, const uint16_t* in,
                      uint16_t* out, int width);
 
+// The reference forms the rows above must equal byte for byte: every step
+// over a chunk of pixels before the next, every table read for every pixel.
+void FilmColourRow8Reference(const FILM_PARAMS& params, const CHANNEL_TABLES& tables, const uint8_t* in,
+                             uint8_t* out, int width);
+void FilmColourRow16Reference(const FILM_PARAMS& params, const CHANNEL_TABLES& tables, const uint16_t* in,
+                              uint16_t* out, int width);
+
 }  // namespace lumidesk

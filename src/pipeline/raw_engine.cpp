@@ -117,8 +117,7 @@ void RawEngineFinishRow(const RAW_ENGINE* engine, PlanarRow lp, int8_t* cls, int
     const int16_t* cr = lp.c[0];
     const int16_t* yy = lp.c[1];
     const int16_t* cb = lp.c[2];
-    for (int x = 2; x < width - 2; ++x)
-        cls[x] = static_cast<int8_t>(GrayCandidateClass(cr[x], yy[x], cb[x], lower, band));
+    GrayCandidateRow(cr, yy, cb, 2, width - 2, lower, band, cls);
     ConvertToRgb(lp, 2, width - 2);
     const int16_t* r = lp.c[0];
     const int16_t* g = lp.c[1];

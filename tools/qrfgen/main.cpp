@@ -10,6 +10,7 @@
 #include "engine/qrf_reader.h"
 #include "engine/shooting_info.h"
 #include "qrfgen/camera_file_writer.h"
+#include "qrfgen/dng_writer.h"
 #include "qrfgen/ext_params_writer.h"
 #include "qrfgen/qrf_writer.h"
 #include "qrfgen/scenes.h"
@@ -40,6 +41,7 @@ const char* const kUsage =
     "  --white-level X          fraction of the range a white surface reaches (0.7)\n"
     "  --noise SEED             add seeded sensor noise\n"
     "  --quality Q              JPEG preview quality (90)\n"
+    "  --dng OUT.dng            also write the same mosaic as an uncompressed DNG\n"
     "  --min-size N             pad the file with zeros up to N bytes (8388608);\n"
     "                           0 keeps small test files small\n"
     "  --gain-control none|N    Exif GainControl (default 0)\n"
@@ -115,6 +117,7 @@ int CommandQrf(const std::vector<std::string>& args) {
     int quality = 90;
     uint64_t minimumSize = 0x800000;
     QrfFaults faults;
+    std::string dngPath;
     // Tag changes applied after the camera file is made.
     std::vector<std::pair<std::string, std::string>> tagOptions;
     for (size_t i = 1; i < args.size(); ++i) {
@@ -135,6 +138,7 @@ int CommandQrf(const std::vector<std::string>& args) {
         } else if (opt == "--white-level") camera.whiteLevel = std::strtod(v.c_str(), nullptr);
         else if (opt == "--noise") camera.noiseSeed = std::strtoull(v.c_str(), nullptr, 10);
         else if (opt == "--quality") quality = std::atoi(v.c_str());
+        else if (opt == "--dng") dngPath = v;
         else if (opt == "--min-size") minimumSize = std::strtoull(v.c_str(), nullptr, 10);
         else if (opt == "--fault") {
             if (!ApplyFault(v, &faults)) return Fail("unknown fault " + v);
@@ -171,6 +175,8 @@ int CommandQrf(const std::vector<std::string>& args) {
         } else return Fail("unknown option or value: " + opt + " " + v);
     }
     if (!WriteQrf(out, f)) return Fail("cannot write " + out);
+    if (!dngPath.empty() && !WriteDng(dngPath, f.samples, uint32_t(f.samples.size() / camera.height), camera))
+        return Fail("cannot write " + dngPath);
     return 0;
 }
 

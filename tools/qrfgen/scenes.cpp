@@ -231,6 +231,12 @@ LinearRgb SceneToCamera(const LinearRgb& light) {
     return Apply(TheCameraTransform().m, Apply(kSrgbToXyz, light));
 }
 
+void XyzToRawMatrix(double out[9]) {
+    const double* m = TheCameraTransform().m;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) out[3 * r + c] = kSampleDaylightBalance[r] * m[3 * r + c];
+}
+
 std::vector<uint16_t> RenderMosaic(const Scene& scene, const CameraModel& camera) {
     const uint32_t w = camera.width, h = camera.height;
     const uint32_t l = w % 10 == 0 ? w : w - w % 10 + 10;

@@ -68,6 +68,10 @@ int CfaChannel(int arrangement, uint32_t x, uint32_t y);
 // Camera RGB (before the channel balance) for linear sRGB light.
 LinearRgb SceneToCamera(const LinearRgb& light);
 
+// CIE XYZ (D65) -> the sensor's raw channel values (red, green, blue) the
+// mosaic records, channel balance included; row-major 3 x 3.
+void XyzToRawMatrix(double out[9]);
+
 // The mosaic: H rows of L = W rounded up to a multiple of 10 samples; the
 // padding columns hold the black level.
 std::vector<uint16_t> RenderMosaic(const Scene& scene, const CameraModel& camera);

@@ -1,0 +1,141 @@
+// The film colour rows against their reference form (every step over a chunk,
+// every table read for every pixel): byte-identical for every film, with all
+// four hue groups acting, on edge values, random pixels and, for 8-bit rows,
+// every possible pixel.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "pipeline/channel_tables.h"
+#include "pipeline/film_colour.h"
+#include "pipeline/film_params.h"
+
+namespace lumidesk {
+namespace {
+
+struct Film {
+    FILM_PARAMS params;
+    CHANNEL_TABLES tables8, tables16;
+};
+
+// A film from the inputs, optionally with every hue group set by hand.
+bool Make(const FILM_INPUTS& in, bool allGroups, Film* s) {
+    if (DeriveFilmParams(in, &s->params) != 0) return false;
+    if (allGroups) {
+        const int32_t g[4][3] = {{12, -30, 25}, {-18, 22, 40}, {35, -12, -20}, {-25, 30, 15}};
+        for (int c = 0; c < 3; ++c) {
+            s->params.green[c] = g[0][c];
+            s->params.blue[c] = g[1][c];
+            s->params.red[c] = g[2][c];
+            s->params.red2[c] = g[3][c];
+        }
+    }
+    return BuildChannelTables(s->params, 8, nullptr, &s->tables8) == 0 &&
+           BuildChannelTables(s->params, 16, nullptr, &s->tables16) == 0;
+}
+
+std::vector<Film> Films() {
+    std::vector<Film> films;
+    for (int32_t type : {kFilmColor, kFilmBlackWhite, kFilmSepia, kFilmMonotone, kFilmVivid})
+        for (bool allGroups : {false, true})
+            for (int32_t saturation : {-5, 0, 5}) {
+                FILM_INPUTS in;
+                in.filmType = type;
+                in.saturation = saturation;
+                in.filmTint = saturation / 2;
+                in.contrast = -saturation;
+                in.monoFilter = type == kFilmBlackWhite ? 3 : 0;
+                Film s;
+                if (Make(in, allGroups, &s)) films.push_back(std::move(s));
+            }
+    return films;
+}
+
+// Edge values of one channel: 0, 1, around every multiple of 256 on the
+// 16-bit scale's high byte, the top.
+template <typename T>
+std::vector<T> EdgeValues() {
+    std::vector<T> v;
+    if (sizeof(T) == 1) {
+        for (int i = 0; i < 256; i += 17) v.push_back(T(i));
+        v.push_back(T(255));
+        v.push_back(T(1));
+    } else {
+        for (int hi : {0, 1, 2, 127, 128, 129, 254, 255})
+            for (int lo : {0, 1, 128, 255}) v.push_back(T(hi * 256 + lo));
+    }
+    return v;
+}
+
+template <typename T>
+void Check(const Film& s, const std::vector<T>& row, const char* what) {
+    const int width = static_cast<int>(row.size() / 3);
+    std::vector<T> fast(row.size()), reference(row.size());
+    if constexpr (sizeof(T) == 1) {
+        FilmColourRow8(s.params, s.tables8, row.data(), fast.data(), width);
+        FilmColourRow8Reference(s.params, s.tables8, row.data(), reference.data(), width);
+    } else {
+        FilmColourRow16(s.params, s.tables16, row.data(), fast.data(), width);
+        FilmColourRow16Reference(s.params, s.tables16, row.data(), reference.data(), width);
+    }
+    size_t bad = 0;
+    for (size_t i = 0; i < row.size(); ++i) bad += fast[i] != reference[i];
+    EXPECT_EQ(bad, 0u) << what << ", film kind " << s.params.filmKind << ", saturation "
+                       << s.params.saturation[0];
+}
+
+template <typename T>
+void CheckEdgesAndRandom(const std::vector<Film>& films) {
+    const std::vector<T> e = EdgeValues<T>();
+    std::vector<T> edges;
+    for (T r : e)
+        for (T g : e)
+            for (T b : e) edges.insert(edges.end(), {r, g, b});
+    std::mt19937 rng(15);
+    std::vector<T> random(3 * 200000);
+    for (T& v : random) v = static_cast<T>(rng() >> (sizeof(T) == 1 ? 24 : 16));
+    for (const Film& s : films) {
+        Check(s, edges, "edge values");
+        Check(s, random, "random pixels");
+        // In place, as the stage calls it.
+        std::vector<T> inPlace = random, reference(random.size());
+        const int width = static_cast<int>(random.size() / 3);
+        if constexpr (sizeof(T) == 1) {
+            FilmColourRow8(s.params, s.tables8, inPlace.data(), inPlace.data(), width);
+            FilmColourRow8Reference(s.params, s.tables8, random.data(), reference.data(), width);
+        } else {
+            FilmColourRow16(s.params, s.tables16, inPlace.data(), inPlace.data(), width);
+            FilmColourRow16Reference(s.params, s.tables16, random.data(), reference.data(), width);
+        }
+        EXPECT_EQ(inPlace, reference);
+    }
+}
+
+TEST(FilmColourRows, SixteenBitEqualsTheReference) { CheckEdgesAndRandom<uint16_t>(Films()); }
+
+TEST(FilmColourRows, EightBitEqualsTheReference) { CheckEdgesAndRandom<uint8_t>(Films()); }
+
+TEST(FilmColourRows, EveryEightBitPixel) {
+    // All 2^24 pixels for the default Color and Vivid films and a film with
+    // every hue group acting.
+    std::vector<uint8_t> all(3u << 24);
+    for (uint32_t i = 0; i < (1u << 24); ++i) {
+        all[3 * i] = uint8_t(i >> 16);
+        all[3 * i + 1] = uint8_t(i >> 8);
+        all[3 * i + 2] = uint8_t(i);
+    }
+    for (int32_t type : {kFilmColor, kFilmVivid}) {
+        for (bool allGroups : {false, true}) {
+            FILM_INPUTS in;
+            in.filmType = type;
+            Film s;
+            ASSERT_TRUE(Make(in, allGroups, &s));
+            Check(s, all, "every pixel");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lumidesk
