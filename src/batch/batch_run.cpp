@@ -135,7 +135,11 @@ public:
         callback_ = callback;
         thread_ = thread;
         chosen_.clear();
-        const int r = inner_.WriteOutput(&CReportingSteps::PathEntry, this);
+        int r = inner_.WriteOutput(&CReportingSteps::PathEntry, this);
+        // A name too long for its folder is reported as such, not as a full disk.
+        if (r == ENG_OUTPUT_REFUSED && placement_ &&
+            placement_->lastRefusal() == COutputPlacement::Refusal::PathTooLong)
+            r = ENG_PATH_TOO_LONG;
         if (r == 0) {
             if (Record* rec = Current()) rec->output = chosen_;
             WritePath(chosen_);
@@ -148,6 +152,7 @@ public:
     }
 
     const Record& record(size_t index) const { return records_[index]; }
+    void SetPlacement(const COutputPlacement* placement) { placement_ = placement; }
 
 private:
     Record* Current() {
@@ -199,6 +204,7 @@ private:
     std::string dumpDir_;
     std::FILE* output_;
     char separator_;
+    const COutputPlacement* placement_ = nullptr;
     const std::function<void(int, int)>& hook_;
     OutputPathCallback callback_ = nullptr;
     void* thread_ = nullptr;
@@ -369,6 +375,7 @@ BatchRunResult CBatchRun::Run() {
     CReportingSteps steps(engine, listener, shown, writeOutput, options_.dumpDir, output_,
                           options_.nullSeparated ? '\0' : '\n', stepHook_);
     CDevelopThread thread(selection, steps, listener);
+    steps.SetPlacement(&thread.placement());
     listener.Attach(&thread);
     listener.SetDisplayNames(shown);
     if (freeSpace_) thread.placement().SetFreeSpaceQuery(freeSpace_);
