@@ -124,6 +124,29 @@ int CSafeFile::OpenLockFile(const std::string& path, bool writable, Problem* pro
     return fd;
 }
 
+int CSafeFile::OpenForOverwriting(const std::string& path, Problem* problem) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0) {
+        Tell(problem, FromErrno(errno));
+        return -1;
+    }
+    struct stat st;
+    Problem p = kOk;
+    if (::fstat(fd, &st) != 0) p = kFailed;
+    else if (!S_ISREG(st.st_mode)) p = kNotRegular;
+    else if (st.st_nlink != 1) p = kLinked;
+    else if (::ftruncate(fd, 0) != 0) p = kFailed;
+    if (p != kOk) {
+        ::close(fd);
+        Tell(problem, p);
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    Tell(problem, kOk);
+    return fd;
+}
+
 const char* CSafeFile::ProblemText(Problem problem) {
     switch (problem) {
     case kOk: return "no problem";

@@ -41,6 +41,12 @@ public:
     // file is never truncated. -1 on failure, the reason in *problem.
     static int OpenLockFile(const std::string& path, bool writable, Problem* problem = nullptr);
 
+    // Opens a file for writing from its start, created when missing, when a
+    // caller names the exact file to fill (a path handed over by another
+    // program): never through a symbolic link, only a regular file with one
+    // name, and truncated only after those checks. -1 on failure.
+    static int OpenForOverwriting(const std::string& path, Problem* problem = nullptr);
+
     // A short English text for a problem ("not a regular file", ...).
     static const char* ProblemText(Problem problem);
 };

@@ -125,7 +125,21 @@ bool CMachineSettings::WriteValue(const std::string& valueName, const std::strin
     // A new file put in place of the old one in one step: a failed write
     // keeps the old values, and a link planted under the name is replaced,
     // never followed.
-    return CAtomicFile::WriteReplacing(path_, text.data(), text.size());
+    CAtomicFile file;
+    if (!file.Create(path_)) return false;
+    // The new file keeps the group and the permissions of the old one: a
+    // file shared by a group stays writable for the group after one of its
+    // members has written it. Only a regular file counts as the old one.
+    struct stat old {};
+    if (::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        const int fd = ::fileno(file.stream());
+        if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Not a member of the file's group: the folder's group stays.
+        }
+        ::fchmod(fd, old.st_mode & 07777);
+    }
+    if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) return false;
+    return file.CommitReplacing();
 }
 
 std::string CMachineSettings::CurrentLoginName() {

@@ -124,6 +124,32 @@ TEST(SafeFile, LockFileIsNeverReachedThroughALinkNorTruncated) {
     }
 }
 
+TEST(SafeFile, OverwritingOnlyAPlainFileOfItsOwn) {
+    struct Case { Planted planted; CSafeFile::Problem expected; };
+    const Case cases[] = {
+        {Planted::Nothing, CSafeFile::kOk},
+        {Planted::File, CSafeFile::kOk},
+        {Planted::SymlinkToVictim, CSafeFile::kLinked},
+        {Planted::DanglingLink, CSafeFile::kLinked},
+        {Planted::HardLinkToVictim, CSafeFile::kLinked},
+        {Planted::Fifo, CSafeFile::kNotRegular},
+    };
+    for (const Case& c : cases) {
+        test::ScopedTempDir dir("safe_overwrite");
+        Plant(dir.path(), c.planted);
+        CSafeFile::Problem problem = CSafeFile::kFailed;
+        const int fd = CSafeFile::OpenForOverwriting(dir.path() + "/it", &problem);
+        EXPECT_EQ(problem, c.expected) << int(c.planted);
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, "new", 3), 3);
+            ::close(fd);
+            EXPECT_EQ(Slurp(dir.path() + "/it"), "new");   // "old" truncated first
+        }
+        EXPECT_EQ(Slurp(dir.path() + "/victim"), "secret") << int(c.planted);
+        EXPECT_FALSE(fs::exists(dir.path() + "/ghost")) << int(c.planted);
+    }
+}
+
 TEST(AtomicFile, NewFileNeverReplacesNorFollowsWhatHasTheName) {
     struct Case { Planted planted; bool written; };
     const Case cases[] = {
