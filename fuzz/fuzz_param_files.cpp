@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editing/param_files.h"
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 
 using namespace lumidesk;
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "batch/file_tools.h"
-#include "engine/byte_stream.h"
+#include "shared/archive_text.h"
 #include "shared/atomic_file.h"
+#include "shared/byte_stream.h"
+#include "shared/file_tools.h"
 #include "shared/safe_file.h"
-#include "shell/archive_text.h"
 
 namespace lumidesk {
 

@@ -6,10 +6,10 @@
 
 #include <cstdio>
 
-#include "batch/file_tools.h"
-#include "engine/byte_stream.h"
-#include "shell/archive_text.h"
+#include "shared/archive_text.h"
 #include "shared/atomic_file.h"
+#include "shared/byte_stream.h"
+#include "shared/file_tools.h"
 #include "shared/safe_file.h"
 
 namespace lumidesk {

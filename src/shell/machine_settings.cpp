@@ -11,10 +11,10 @@
 #include <sstream>
 #include <vector>
 
-#include "batch/file_tools.h"
 #include "shared/atomic_file.h"
+#include "shared/file_tools.h"
+#include "shared/localize_mgr.h"
 #include "shared/safe_file.h"
-#include "shell/localize_mgr.h"
 
 namespace lumidesk {
 

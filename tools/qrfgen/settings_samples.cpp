@@ -6,7 +6,7 @@
 
 #include "editing/favourites_file.h"
 #include "editing/param_files.h"
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 #include "qrfgen/qrf_writer.h"
 #include "shell/app_configuration.h"
 
