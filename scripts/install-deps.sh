@@ -10,6 +10,7 @@ packages=(
   libjpeg-turbo-progs libtiff-tools libimage-exiftool-perl liblcms2-utils
   xvfb xauth imagemagick
   libpng-dev desktop-file-utils appstream-util shared-mime-info libglib2.0-bin file man-db
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${packages[@]}"; do

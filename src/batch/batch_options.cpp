@@ -265,6 +265,14 @@ bool ParseBatchOptions(int argc, const char* const* argv, BatchOptions* out, std
             o.embedProfile = true;
             continue;
         }
+        if (arg == "--null" || arg == "-0") {
+            o.nullSeparated = true;
+            continue;
+        }
+        if (arg == "--") {   // everything after it is an input, even "-x.qrf"
+            for (++i; i < argc; ++i) o.inputs.push_back(argv[i]);
+            break;
+        }
         if (arg.size() > 1 && arg[0] == '-') {
             std::string name = arg, value;
             const size_t eq = arg.find('=');
@@ -509,10 +517,16 @@ Development (the same for every file):
                          preset codes 0..16 as in the parameter record; TEMP
                          2000..10000 K, TINT -10..10; R,G,B 1..65535
 )" + DevelopmentOptionsHelp() + R"(  --curve master|red|green|blue:X0,Y0,X1,Y1,...            2..10 points, 0..255
+  -0, --null             end each written path with a NUL byte instead of a
+                         line break (names may hold line breaks)
+  --                     the end of the options: every argument after it is
+                         an INPUT, even one starting with "-"
   -h, --help             this text
 
 Progress goes to standard error (files done of total, the current file);
-the path of every file written goes to standard output.
+the path of every file written goes to standard output. Only regular files
+are read: a FIFO, device or folder named like a raw file is reported and
+skipped, and so is a path too long for the program.
 
 Ctrl+C stops the run between two steps: the current file is abandoned, the
 files already written stay. A second Ctrl+C ends the program at once.

@@ -23,6 +23,7 @@ struct BatchOptions {
     std::string outputDir;              // -o; empty: no output files
     std::string dumpDir;                // --dump-stages; empty: no stage images
     std::string settingDir;             // --setting; empty: "Setting" beside the program
+    bool nullSeparated = false;         // --null / -0: written paths end with NUL, not a line break
 
     // Output conditions.
     int32_t fileFormat = 1;             // 1 Exif JPEG, 2 TIFF

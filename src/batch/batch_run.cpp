@@ -1,5 +1,6 @@
 #include "batch/batch_run.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -19,8 +20,10 @@
 #include "engine/engine_api.h"
 #include "shared/enhance_param.h"
 #include "engine/tool_params.h"
+#include "shared/atomic_file.h"
 #include "shared/install_layout.h"
 #include "shared/localize_mgr.h"
+#include "shared/safe_file.h"
 
 namespace lumidesk {
 
@@ -68,12 +71,14 @@ std::string StemOf(const std::string& path) {
 }
 
 // The current batch image as a binary PPM: P6, maxval 65535, big-endian
-// samples, top row first. A failed file is removed.
+// samples, top row first. Written unnamed and put in place of an older
+// dump only when complete; a link under the name is replaced, never followed.
 bool WriteStagePpm(const std::string& path) {
     BATCH_IMAGE im{};
     if (EngBatchGetImage(&im) != 0 || im.bitsPerSample != 16 || im.width <= 0 || im.height <= 0) return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    CAtomicFile file;
+    if (!file.Create(path)) return false;
+    std::FILE* f = file.stream();
     std::fprintf(f, "P6\n%d %d\n65535\n", im.width, im.height);
     std::vector<uint8_t> row(size_t(im.width) * 6);
     bool ok = true;
@@ -85,9 +90,11 @@ bool WriteStagePpm(const std::string& path) {
         }
         ok = std::fwrite(row.data(), 1, row.size(), f) == row.size();
     }
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) std::remove(path.c_str());
-    return ok;
+    if (!ok) {
+        file.Abandon();
+        return false;
+    }
+    return file.CommitReplacing();
 }
 
 // The engine steps as the thread calls them, with what the console needs on
@@ -98,10 +105,10 @@ public:
     struct Record { int step = 0; int status = 0; std::string output; };
 
     CReportingSteps(IBatchSteps& inner, const CConsoleListener& listener, const std::vector<std::string>& shown,
-                    bool writeOutput, const std::string& dumpDir, std::FILE* output,
+                    bool writeOutput, const std::string& dumpDir, std::FILE* output, char separator,
                     const std::function<void(int, int)>& hook)
         : inner_(inner), listener_(listener), shown_(shown), records_(shown.size()), writeOutput_(writeOutput),
-          dumpDir_(dumpDir), output_(output), hook_(hook) {}
+          dumpDir_(dumpDir), output_(output), separator_(separator), hook_(hook) {}
 
     int Create(const BATCH_JOB& job, const std::string& cameraFilePath) override {
         Hook(1);
@@ -129,13 +136,14 @@ public:
         callback_ = callback;
         thread_ = thread;
         chosen_.clear();
-        const int r = inner_.WriteOutput(&CReportingSteps::PathEntry, this);
+        int r = inner_.WriteOutput(&CReportingSteps::PathEntry, this);
+        // A name too long for its folder is reported as such, not as a full disk.
+        if (r == ENG_OUTPUT_REFUSED && placement_ &&
+            placement_->lastRefusal() == COutputPlacement::Refusal::PathTooLong)
+            r = ENG_PATH_TOO_LONG;
         if (r == 0) {
             if (Record* rec = Current()) rec->output = chosen_;
-            if (output_) {
-                std::fprintf(output_, "%s\n", chosen_.c_str());
-                std::fflush(output_);
-            }
+            WritePath(chosen_);
         }
         return Note(6, r);
     }
@@ -145,11 +153,19 @@ public:
     }
 
     const Record& record(size_t index) const { return records_[index]; }
+    void SetPlacement(const COutputPlacement* placement) { placement_ = placement; }
 
 private:
     Record* Current() {
         const int i = listener_.currentIndex();
         return i >= 0 && size_t(i) < records_.size() ? &records_[size_t(i)] : nullptr;
+    }
+    // A written file's path for scripts, ended by a line break or NUL.
+    void WritePath(const std::string& path) {
+        if (!output_) return;
+        std::fwrite(path.data(), 1, path.size(), output_);
+        std::fputc(separator_, output_);
+        std::fflush(output_);
     }
     void Hook(int step) {
         if (hook_) hook_(listener_.currentIndex(), step);
@@ -166,9 +182,8 @@ private:
                 CFileTools::Join(dumpDir_, StemOf(i >= 0 && size_t(i) < shown_.size() ? shown_[size_t(i)] : "") + suffix);
             if (!WriteStagePpm(path)) {
                 r = ENG_FILE_ERROR;
-            } else if (output_) {
-                std::fprintf(output_, "%s\n", path.c_str());
-                std::fflush(output_);
+            } else {
+                WritePath(path);
             }
         }
         return Note(step, r);
@@ -189,6 +204,8 @@ private:
     bool writeOutput_;
     std::string dumpDir_;
     std::FILE* output_;
+    char separator_;
+    const COutputPlacement* placement_ = nullptr;
     const std::function<void(int, int)>& hook_;
     OutputPathCallback callback_ = nullptr;
     void* thread_ = nullptr;
@@ -246,12 +263,21 @@ bool CBatchRun::CollectInputs(std::vector<Input>* inputs, BatchRunResult* result
     for (const std::string& arg : options_.inputs) {
         if (CFileTools::FolderExists(arg)) {
             const std::string folder = TrimTrailingSeparator(arg);
+            // Entries that cannot be developed are named, never dropped in silence.
+            for (const SkippedRawName& s : SkippedRawNames(folder))
+                Reject(CFileTools::Join(folder, s.name), s.tooLong ? ENG_PATH_TOO_LONG : 0);
             const std::vector<std::string> names = ListRawFiles(folder);
             if (names.empty()) Say(result, "no raw files in " + arg);
             for (const std::string& name : names) inputs->push_back({CFileTools::Join(folder, name), folder, name});
             continue;
         }
-        // A file (missing ones too: the run marks them and goes on).
+        // A file (missing ones too: the run marks them and goes on). Only a
+        // regular file is ever opened: a FIFO or device would block the run.
+        struct stat st;
+        if (::stat(arg.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            Reject(arg, 0);
+            continue;
+        }
         const size_t slash = arg.rfind('/');
         if (slash == std::string::npos) inputs->push_back({arg, ".", arg});
         else inputs->push_back({arg, slash == 0 ? "/" : arg.substr(0, slash), arg.substr(slash + 1)});
@@ -259,6 +285,7 @@ bool CBatchRun::CollectInputs(std::vector<Input>* inputs, BatchRunResult* result
     if (ownEngine) EngDestroyPreviewEngine();
     const CAppLocalizeMgr texts;
     if (inputs->empty()) {
+        ReportRejected(result);
         Say(result, texts.Message(msg::kNoFilesInList));
         result->exitCode = BATCH_EXIT_FAILED;
         return false;
@@ -271,8 +298,23 @@ bool CBatchRun::CollectInputs(std::vector<Input>* inputs, BatchRunResult* result
     return true;
 }
 
+void CBatchRun::Reject(const std::string& path, int status) {
+    BatchFileResult file;
+    file.input = path;
+    file.state = BatchFileResult::State::Skipped;
+    file.step = 1;
+    file.status = status;
+    file.reason = status == 0 ? std::string("not a regular file (a FIFO, device or folder)") : BatchStatusText(status);
+    rejected_.push_back(std::move(file));
+}
+
+void CBatchRun::ReportRejected(BatchRunResult* result) {
+    for (const BatchFileResult& f : rejected_) Say(result, "skipped: " + f.input + ": " + f.reason);
+}
+
 BatchRunResult CBatchRun::Run() {
     BatchRunResult result;
+    rejected_.clear();
 
     // The Setting folder: tool parameters and camera parameter file.
     std::string setting = options_.settingDir;
@@ -332,8 +374,10 @@ BatchRunResult CBatchRun::Run() {
     CEngineBatchSteps engine;
     CConsoleListener listener(selection, progress_,
                               interrupted_ ? interrupted_ : std::function<bool()>(&CConsoleInterrupt::Requested));
-    CReportingSteps steps(engine, listener, shown, writeOutput, options_.dumpDir, output_, stepHook_);
+    CReportingSteps steps(engine, listener, shown, writeOutput, options_.dumpDir, output_,
+                          options_.nullSeparated ? '\0' : '\n', stepHook_);
     CDevelopThread thread(selection, steps, listener);
+    steps.SetPlacement(&thread.placement());
     listener.Attach(&thread);
     listener.SetDisplayNames(shown);
     if (freeSpace_) thread.placement().SetFreeSpaceQuery(freeSpace_);
@@ -361,7 +405,10 @@ BatchRunResult CBatchRun::Run() {
             file.state = BatchFileResult::State::Failed;
             file.step = rec.step ? rec.step : 1;
             // A failure before the engine was asked: the thread's own checks.
-            file.status = rec.step ? rec.status : CFileTools::FileExists(entry.Path()) ? ENG_BAD_ARGUMENT : ENG_CANNOT_OPEN;
+            file.status = rec.step                                   ? rec.status
+                          : !CFileTools::FileExists(entry.Path()) ? ENG_CANNOT_OPEN
+                          : entry.Path().size() > 260             ? ENG_PATH_TOO_LONG
+                                                                  : ENG_BAD_ARGUMENT;
             file.reason = BatchStatusText(file.status);
             ++failed;
         } else {
@@ -372,9 +419,14 @@ BatchRunResult CBatchRun::Run() {
 
     const CAppLocalizeMgr texts;
     if (result.lockFailed) {
-        Say(&result, "the output folder " + conditions.outputFolder + " is in use by another batch (" +
-                         CFileTools::Join(conditions.outputFolder, CFolderLock::kLockName) +
-                         " is held) or cannot be written");
+        const std::string lockPath = CFileTools::Join(conditions.outputFolder, CFolderLock::kLockName);
+        const CSafeFile::Problem problem = thread.folderLock().problem();
+        if (problem == CSafeFile::kLinked || problem == CSafeFile::kNotRegular)
+            Say(&result, lockPath + " is " + CSafeFile::ProblemText(problem) +
+                             ", not a lock file of this program: nothing was written (remove it and run again)");
+        else
+            Say(&result, "the output folder " + conditions.outputFolder + " is in use by another batch (" + lockPath +
+                             " is held) or cannot be written");
     }
     for (const BatchFileResult& f : result.files) {
         if (f.state != BatchFileResult::State::Failed) continue;
@@ -385,15 +437,22 @@ BatchRunResult CBatchRun::Run() {
         for (const BatchFileResult& f : result.files)
             if (f.state == BatchFileResult::State::NotDeveloped) Say(&result, "not developed: " + f.input);
     }
+    // The inputs never opened come last, each with its reason.
+    ReportRejected(&result);
+    const size_t refused = rejected_.size();
+    for (BatchFileResult& f : rejected_) result.files.push_back(std::move(f));
+    rejected_.clear();
     if (!result.lockFailed) {
         for (int n : EndOfBatchOutcome(status).notices) Say(&result, texts.Message(n));
         Say(&result, texts.Message(status & DEVELOP_STOPPED ? msg::kProcessingCanceled : msg::kProcessingComplete) +
-                         " " + std::to_string(written) + " of " + std::to_string(inputs.size()) + " files " +
-                         (writeOutput ? "written" : "developed") + (failed ? ", " + std::to_string(failed) + " failed" : ""));
+                         " " + std::to_string(written) + " of " + std::to_string(inputs.size() + refused) + " files " +
+                         (writeOutput ? "written" : "developed") + (failed ? ", " + std::to_string(failed) + " failed" : "") +
+                         (refused ? ", " + std::to_string(refused) + " skipped" : ""));
     }
 
     if (result.cancelled) result.exitCode = BATCH_EXIT_CANCELLED;
-    else if (result.lockFailed || result.outputRefused || failed > 0 || skipped > 0) result.exitCode = BATCH_EXIT_FAILED;
+    else if (result.lockFailed || result.outputRefused || failed > 0 || skipped > 0 || refused > 0)
+        result.exitCode = BATCH_EXIT_FAILED;
     else result.exitCode = BATCH_EXIT_OK;
     return result;
 }

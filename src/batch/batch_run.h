@@ -24,7 +24,8 @@ enum BatchExit : int {
 };
 
 struct BatchFileResult {
-    enum class State { Written, Failed, NotDeveloped };
+    // Skipped: never opened (not a regular file, or a path too long).
+    enum class State { Written, Failed, NotDeveloped, Skipped };
     std::string input;           // the raw file as named on the command line (or folder + "/" + name)
     State state = State::NotDeveloped;
     std::string output;          // the file written (empty without -o)
@@ -72,10 +73,15 @@ public:
     static std::string ExecutableFolder();
 
 private:
+    std::vector<BatchFileResult> rejected_;   // inputs named but never opened
     struct Input { std::string shown; std::string folder; std::string name; };
 
     bool PrepareFolders(BatchRunResult* result);
     bool CollectInputs(std::vector<Input>* inputs, BatchRunResult* result);
+    // An input that is named but never opened: status 0 for "not a regular
+    // file", else the engine status (ENG_PATH_TOO_LONG).
+    void Reject(const std::string& path, int status);
+    void ReportRejected(BatchRunResult* result);
     void Say(BatchRunResult* result, const std::string& line);
 
     BatchOptions options_;

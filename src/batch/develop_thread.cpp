@@ -153,6 +153,10 @@ int CDevelopThread::DoStep(int step) {
     }
     case 6: {
         int r = steps_.WriteOutput(&CDevelopThread::OutputPathCallbackEntry, this);
+        // An output name too long for the folder is this file's failure, not
+        // a full disk: the batch goes on with the next file.
+        if (r == ENG_OUTPUT_REFUSED && placement_.lastRefusal() == COutputPlacement::Refusal::PathTooLong)
+            r = ENG_PATH_TOO_LONG;
         if (r == 0) selection_.SetMark(index_, MARK_PROCESSED);
         selection_.ClearMark(index_, MARK_PROCESSING);
         listener_.OnSelectionRepaint();
@@ -176,7 +180,7 @@ int CDevelopThread::StepCreate() {
     if (!CFileTools::FileExists(path)) return ENG_CANNOT_OPEN;   // the entry shows its error mark
     selection_.SetMark(index_, MARK_PROCESSING);
     listener_.OnSelectionRepaint();
-    if (path.size() > 260 || path.size() >= sizeof(BATCH_JOB::path)) return ENG_BAD_ARGUMENT;
+    if (path.size() > 260 || path.size() >= sizeof(BATCH_JOB::path)) return ENG_PATH_TOO_LONG;
 
     // The job is large (the parameter record); it lives on the heap.
     auto job = std::make_unique<BATCH_JOB>();

@@ -111,6 +111,7 @@ public:
     int progressMaximum() const { return kStepsPerFile * total_; }
     // The placement, for replacing the free-space question.
     COutputPlacement& placement() { return placement_; }
+    const CFolderLock& folderLock() const { return lock_; }
 
     // The engine's output-path callback: thread is the CDevelopThread.
     static int OutputPathCallbackEntry(uint64_t fileSize, const char** path, void* thread);

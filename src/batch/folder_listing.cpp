@@ -41,25 +41,57 @@ bool NameLessNoCase(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-std::vector<std::string> CandidateRawNames(const std::string& folder) {
-    std::vector<std::string> names;
+namespace {
+
+// Every "*.qrf" entry of the folder, sorted, with why it is left out (if it is).
+struct Entry {
+    std::string name;
+    bool isFolder = false;
+    bool regular = false;
+    bool tooLong = false;
+};
+
+std::vector<Entry> RawEntries(const std::string& folder) {
+    std::vector<Entry> entries;
     const std::string base = TrimTrailingSeparator(folder);
-    if (base.empty()) return names;
+    if (base.empty()) return entries;
     std::error_code ec;
     std::filesystem::directory_iterator it(base, ec), end;
-    if (ec) return names;
+    if (ec) return entries;
     const std::string prefix = base == "/" ? base : base + "/";
     for (; it != end; it.increment(ec)) {
         if (ec) break;
-        const std::string name = it->path().filename().string();
-        if (!HasRawExtension(name)) continue;
+        Entry e;
+        e.name = it->path().filename().string();
+        if (!HasRawExtension(e.name)) continue;
         std::error_code typeError;
-        if (it->is_directory(typeError)) continue;
-        if (prefix.size() + name.size() > kMaxListedPath) continue;
-        names.push_back(name);
+        e.isFolder = it->is_directory(typeError);
+        e.regular = it->is_regular_file(typeError);   // a link counts as what it points to
+        e.tooLong = prefix.size() + e.name.size() > kMaxListedPath;
+        entries.push_back(std::move(e));
     }
-    std::sort(names.begin(), names.end(), NameLessNoCase);
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return NameLessNoCase(a.name, b.name); });
+    return entries;
+}
+
+}  // namespace
+
+std::vector<std::string> CandidateRawNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const Entry& e : RawEntries(folder))
+        if (e.regular && !e.tooLong) names.push_back(e.name);
     return names;
+}
+
+std::vector<SkippedRawName> SkippedRawNames(const std::string& folder) {
+    std::vector<SkippedRawName> skipped;
+    for (const Entry& e : RawEntries(folder)) {
+        // A subfolder that happens to end in ".qrf" is simply another folder.
+        if (e.isFolder) continue;
+        if (!e.regular || e.tooLong) skipped.push_back({e.name, e.regular && e.tooLong});
+    }
+    return skipped;
 }
 
 std::vector<std::string> ListRawFiles(const std::string& folder) {

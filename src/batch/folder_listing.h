@@ -20,6 +20,16 @@ std::string TrimTrailingSeparator(const std::string& folder);
 // order, before the validity check. Empty when the folder cannot be read.
 std::vector<std::string> CandidateRawNames(const std::string& folder);
 
+// A "*.qrf" entry that the listing leaves out before the validity check:
+// its full path is too long, or it is not a regular file (a FIFO, device,
+// socket, folder or dangling link), which is never opened.
+struct SkippedRawName {
+    std::string name;
+    bool tooLong = false;   // else: not a regular file
+};
+// Those entries, in the same order as the candidates.
+std::vector<SkippedRawName> SkippedRawNames(const std::string& folder);
+
 // Case-insensitive ascending order of two names (ASCII letters folded; ties
 // broken by the plain byte order so that the order is total).
 bool NameLessNoCase(const std::string& a, const std::string& b);

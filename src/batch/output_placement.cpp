@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "shared/file_tools.h"
+#include "shared/safe_file.h"
 
 namespace lumidesk {
 
@@ -16,22 +17,24 @@ namespace lumidesk {
 
 bool CFolderLock::Lock(const std::string& folder) {
     Unlock();
+    problem_ = CSafeFile::kFailed;
     std::string path = CFileTools::Join(CFileTools::StripTrailingSlash(folder), kLockName);
     if (path.size() > CFileTools::kMaxPath) return false;
     // A holder that unlocks deletes the file; whoever opened the old file just
     // before that may get its lock on a file no longer in the folder. So the
     // lock counts only when the name still refers to the locked file.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        // Never through a link nor onto a second name of another file, and
+        // never truncated: anyone who can write to the folder could plant one.
+        int fd = CSafeFile::OpenLockFile(path, true, &problem_);
         if (fd < 0) return false;
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             ::close(fd);
             return false;
         }
         struct stat held, named;
-        if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
             held.st_ino == named.st_ino) {
-            if (::ftruncate(fd, 0) != 0) { /* an old lock file's contents do not matter */ }
             fd_ = fd;
             path_ = path;
             return true;
@@ -46,7 +49,7 @@ void CFolderLock::Unlock() {
     // Delete the name while the lock is still held, so no other batch can
     // take a lock on a file that is about to disappear.
     struct stat held, named;
-    if (::fstat(fd_, &held) == 0 && ::stat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+    if (::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
         held.st_ino == named.st_ino)
         ::unlink(path_.c_str());
     ::close(fd_);
@@ -100,7 +103,7 @@ std::string COutputPlacement::TargetFolder() {
         // Without a shooting date the file stays in the output folder itself.
         if (!HasDate(date_)) return out;
         std::string folder = CFileTools::Join(out, date_.substr(0, 4) + date_.substr(5, 2) + date_.substr(8, 2));
-        if (folder.size() >= kPathLimit) return std::string();
+        if (folder.size() >= kPathLimit) return TooLong();
         return CFileTools::CreateFolderTree(folder) ? folder : std::string();
     }
     case FOLDERS_BY_CD_SIZE:
@@ -109,10 +112,15 @@ std::string COutputPlacement::TargetFolder() {
             char name[64];
             std::snprintf(name, sizeof name, "%d%s_%04d", splitSizeMB_, "MB", splitFolderNumber_);
             std::string folder = CFileTools::UniqueFolderName(CFileTools::Join(out, name));
-            if (folder.empty() || folder.size() >= kPathLimit || !CFileTools::CreateFolderTree(folder))
+            if (folder.empty() || folder.size() >= kPathLimit) {
+                TooLong();
                 currentSplitFolder_.clear();
-            else
+            } else if (!CFileTools::CreateFolderTree(folder)) {
+                currentSplitFolder_.clear();
+            }
+            else {
                 currentSplitFolder_ = folder;
+            }
             ++splitFolderNumber_;
             newSplitFolderNeeded_ = false;
             remainingCapacity_ = static_cast<int64_t>(splitSizeMB_) * kBytesPerMB;
@@ -135,7 +143,7 @@ std::string COutputPlacement::FileNameIn(const std::string& folder) {
             char name[32];
             std::snprintf(name, sizeof name, "IMG%05d.", number);
             std::string path = CFileTools::Join(folder, name + ext);
-            if (path.size() > CFileTools::kMaxPath) return std::string();
+            if (path.size() > CFileTools::kMaxPath) return TooLong();
             if (!CFileTools::FileExists(path)) return path;
         }
         return std::string();
@@ -144,34 +152,57 @@ std::string COutputPlacement::FileNameIn(const std::string& folder) {
         if (HasDate(date_)) {
             std::string name = date_.substr(0, 4) + "_" + date_.substr(5, 2) + date_.substr(8, 2) + "_" +
                                date_.substr(11, 2) + date_.substr(14, 2) + "." + ext;
-            return CFileTools::UniqueFileName(CFileTools::Join(folder, name));
+            return TooLongIfEmpty(CFileTools::UniqueFileName(CFileTools::Join(folder, name)));
         }
         // Without a shooting date the source name is kept, as with rule 0.
         [[fallthrough]];
     default:
-        return CFileTools::UniqueFileName(CFileTools::Join(folder, CFileTools::ReplaceExtension(item_.name, ext)));
+        return TooLongIfEmpty(
+            CFileTools::UniqueFileName(CFileTools::Join(folder, CFileTools::ReplaceExtension(item_.name, ext))));
     }
 }
 
-std::string COutputPlacement::BuildOutputPath() {
-    std::string folder = TargetFolder();
-    if (folder.empty() || folder.size() >= kPathLimit) return std::string();
-    std::string path = FileNameIn(folder);
-    if (path.size() > CFileTools::kMaxPath) return std::string();
+std::string COutputPlacement::TooLong() {
+    pathTooLong_ = true;
+    return std::string();
+}
+
+std::string COutputPlacement::TooLongIfEmpty(std::string path) {
+    // The unique name fails only when every candidate is too long.
+    if (path.empty()) pathTooLong_ = true;
     return path;
+}
+
+std::string COutputPlacement::BuildOutputPath() {
+    pathTooLong_ = false;
+    std::string folder = TargetFolder();
+    if (folder.size() >= kPathLimit) return TooLong();
+    if (folder.empty()) return std::string();
+    std::string path = FileNameIn(folder);
+    if (path.size() > CFileTools::kMaxPath) return TooLong();
+    return path;
+}
+
+int COutputPlacement::Refuse() {
+    refusal_ = pathTooLong_ ? Refusal::PathTooLong : Refusal::NoName;
+    return 1;
 }
 
 int COutputPlacement::OnOutputPath(int64_t byteCount, const char** path) {
     if (path) *path = nullptr;
+    refusal_ = Refusal::None;
     std::string p = BuildOutputPath();
-    if (p.empty() || p.size() >= kPathLimit) return 1;
+    if (p.empty()) return Refuse();
     int64_t freeBytes = freeSpace_ ? freeSpace_(CFileTools::Join(conditions_.outputFolder, "")) : 0;
-    if (freeBytes < byteCount) return 1;
+    if (freeBytes < byteCount) {
+        refusal_ = Refusal::NoSpace;
+        return 1;
+    }
     if (conditions_.folderRule == FOLDERS_BY_CD_SIZE || conditions_.folderRule == FOLDERS_BY_USER_SIZE) {
         if (remainingCapacity_ < byteCount) {
             newSplitFolderNeeded_ = true;
             p = BuildOutputPath();
-            if (p.empty() || p.size() >= kPathLimit) return 1;
+            if (p.empty()) return Refuse();
         }
         remainingCapacity_ -= byteCount;
     }

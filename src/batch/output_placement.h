@@ -13,6 +13,7 @@
 #include <string>
 
 #include "batch/output_condition.h"
+#include "shared/safe_file.h"
 
 namespace lumidesk {
 
@@ -26,10 +27,13 @@ public:
     CFolderLock(const CFolderLock&) = delete;
     CFolderLock& operator=(const CFolderLock&) = delete;
 
-    // Creates (or truncates) "folder.lck" in the folder and takes an exclusive
-    // lock on it without waiting. False when another batch holds it (in this
-    // or another process) or the folder cannot be written.
+    // Opens or creates "folder.lck" in the folder (never through a link, never
+    // truncating it) and takes an exclusive lock on it without waiting. False
+    // when another batch holds it (in this or another process), the folder
+    // cannot be written, or the name is a link, FIFO or folder.
     bool Lock(const std::string& folder);
+    // Why the last Lock failed to open the file (kOk: it opened but is held).
+    CSafeFile::Problem problem() const { return problem_; }
     // Deletes the lock file while still holding it, then closes it.
     void Unlock();
     bool locked() const { return fd_ >= 0; }
@@ -37,6 +41,7 @@ public:
 private:
     int fd_ = -1;
     std::string path_;
+    CSafeFile::Problem problem_ = CSafeFile::kOk;
 };
 
 // The current Selection item as the placement sees it.
@@ -76,6 +81,10 @@ public:
     // refuse (no path, not enough free space, no split folder).
     int OnOutputPath(int64_t byteCount, const char** path);
 
+    // Why OnOutputPath last refused.
+    enum class Refusal { None, PathTooLong, NoSpace, NoName };
+    Refusal lastRefusal() const { return refusal_; }
+
     const COutputCondition& conditions() const { return conditions_; }
     const std::string& lastOutputPath() const { return lastOutputPath_; }
     const std::string& currentSplitFolder() const { return currentSplitFolder_; }
@@ -86,6 +95,10 @@ private:
     std::string TargetFolder();
     std::string FileNameIn(const std::string& folder);
     std::string Extension() const;
+    // Notes that the path would be too long; an empty path.
+    std::string TooLong();
+    std::string TooLongIfEmpty(std::string path);
+    int Refuse();
 
     COutputCondition conditions_;
     PlacementItem item_;
@@ -98,6 +111,8 @@ private:
     int32_t splitSizeMB_ = 0;
     int64_t remainingCapacity_ = 0;
     std::string lastOutputPath_;
+    Refusal refusal_ = Refusal::None;
+    bool pathTooLong_ = false;
 };
 
 }  // namespace lumidesk

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <fstream>
 
-#include "shared/file_tools.h"
-#include "shared/byte_stream.h"
 #include "shared/archive_text.h"
+#include "shared/atomic_file.h"
+#include "shared/byte_stream.h"
+#include "shared/file_tools.h"
+#include "shared/safe_file.h"
 
 namespace lumidesk {
 
@@ -19,28 +21,18 @@ namespace {
 constexpr std::streamoff kMaxFileSize = 64 * 1024 * 1024;
 
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string temp = path + ".new";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(::fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
-    std::remove(temp.c_str());
-    return false;
+    return CAtomicFile::WriteReplacing(path, bytes.data(), bytes.size());
 }
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes, bool* exists) {
-    std::ifstream f(path, std::ios::binary);
-    *exists = static_cast<bool>(f);
-    if (!f) return false;
-    f.seekg(0, std::ios::end);
-    std::streamoff size = f.tellg();
-    f.seekg(0, std::ios::beg);
-    if (size < 0 || size > kMaxFileSize) return false;
-    bytes->resize(static_cast<size_t>(size));
-    return size == 0 || static_cast<bool>(f.read(reinterpret_cast<char*>(bytes->data()), size));
+    // Only a regular file: a FIFO under the name must not block.
+    std::string data;
+    CSafeFile::Problem problem = CSafeFile::kOk;
+    const bool ok = CSafeFile::ReadWhole(path, static_cast<size_t>(kMaxFileSize), &data, &problem);
+    *exists = problem != CSafeFile::kMissing && problem != CSafeFile::kFailed;
+    if (!ok) return false;
+    bytes->assign(data.begin(), data.end());
+    return true;
 }
 
 }  // namespace
@@ -110,7 +102,7 @@ CFavoritesFile::ReadResult CFavoritesFile::Read(const std::string& path, std::ve
 }
 
 int CFavoritesFile::ReadCount(const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = CSafeFile::OpenStreamForReading(path);
     if (!f) return 0;
     uint8_t head[16];
     size_t n = std::fread(head, 1, sizeof head, f);

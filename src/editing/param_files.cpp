@@ -11,6 +11,8 @@
 #include "engine/param_table.h"
 #include "shared/byte_stream.h"
 #include "pipeline/white_balance.h"
+#include "shared/atomic_file.h"
+#include "shared/safe_file.h"
 
 namespace lumidesk {
 
@@ -95,7 +97,7 @@ bool GetCurve(ByteReader& r, CurveBlock* c) {
 }
 
 int ReadFileBytes(const std::string& path, std::vector<uint8_t>* data) {
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE* f = CSafeFile::OpenStreamForReading(path);
     if (!f) return -1;
     data->assign(kMaxFileBytes, 0);
     size_t n = std::fread(data->data(), 1, data->size(), f);
@@ -106,15 +108,10 @@ int ReadFileBytes(const std::string& path, std::vector<uint8_t>* data) {
     return 0;
 }
 
+// A new file put in place of the old one in one step; a link under the name
+// is replaced, never followed.
 int WriteFileBytes(const std::string& path, const std::vector<uint8_t>& data) {
-    std::string temp = path + ".new";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return -1;
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return 0;
-    std::remove(temp.c_str());
-    return -1;
+    return CAtomicFile::WriteReplacing(path, data.data(), data.size()) ? 0 : -1;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shared/byte_stream.h"
+#include "shared/safe_file.h"
 
 namespace lumidesk {
 
@@ -120,7 +121,7 @@ int ReadCameraParamFile(const char* path, CAMERA_DATA* block) {
     if (!block) return kCameraFileOpenFailed;
     std::memset(block, 0, sizeof *block);
     if (!path) return kCameraFileOpenFailed;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = CSafeFile::OpenStreamForReading(path);   // never blocks on a FIFO
     if (!f) return kCameraFileOpenFailed;
     uint8_t header[kCameraFileHeaderSize];
     int rc = kCameraFileShort;

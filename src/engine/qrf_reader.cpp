@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 
 #include "shared/byte_stream.h"
+#include "shared/safe_file.h"
 
 extern "C" void RawInfoFreeLists(RAW_INFO* info) {
     if (!info) return;
@@ -36,7 +37,9 @@ FileSource::~FileSource() {
 
 bool FileSource::open(const char* path) {
     close();
-    FILE* f = std::fopen(path, "rb");
+    // Only a regular file: a FIFO or device named like a raw file must not
+    // block the reader.
+    FILE* f = path ? CSafeFile::OpenStreamForReading(path) : nullptr;
     if (!f) return false;
     if (fseeko(f, 0, SEEK_END) != 0) { std::fclose(f); return false; }
     off_t end = ftello(f);
@@ -324,11 +327,13 @@ struct EntryValue {
     void text(char* out, size_t cap) const {
         const size_t n = bytes.size() < cap - 1 ? bytes.size() : cap - 1;
         std::memset(out, 0, cap);
-        std::memcpy(out, bytes.data(), n);
+        // An entry of count 0 has no bytes (and no buffer to copy from).
+        if (n > 0) std::memcpy(out, bytes.data(), n);
     }
     void block(uint8_t* out, size_t cap) const {
         std::memset(out, 0, cap);
-        std::memcpy(out, bytes.data(), bytes.size() < cap ? bytes.size() : cap);
+        const size_t n = bytes.size() < cap ? bytes.size() : cap;
+        if (n > 0) std::memcpy(out, bytes.data(), n);
     }
     uint16_t be16(size_t i) const {
         return 2 * i + 1 < bytes.size() ? uint16_t(bytes[2 * i] << 8 | bytes[2 * i + 1]) : 0;

@@ -1,5 +1,6 @@
 #include "output/jpeg_writer.h"
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "output/exif_builder.h"
 #include "output/icc_profiles.h"
 #include "output/thumbnail_maker.h"
+#include "shared/atomic_file.h"
 
 namespace lumidesk {
 
@@ -196,10 +198,6 @@ int TakeStream(Compressor* c, std::vector<uint8_t>* out) {
 
 }  // namespace
 
-void RemovePartialOutput(const char* path) {
-    if (path && *path) std::remove(path);
-}
-
 int CompressJpeg(const uint8_t* rgb, int32_t width, int32_t height, size_t stride, int quality,
                  std::vector<uint8_t>* out) {
     if (!rgb || !out || width <= 0 || height <= 0) return kJpegLibraryError;
@@ -301,20 +299,23 @@ int JpegWriter::finish(const char* defaultPath, OutputPathFn callback, void* con
         if (!path) path = defaultPath;
         if (!path || !*path) return kJpegRefused;
 
-        // Exclusive creation: an output never replaces a file that appeared
+        // Written unnamed and named only when complete, so a run that is
+        // stopped leaves no piece of a picture under the name. Exclusive: an
+        // output never replaces a file (or follows a link) that appeared
         // after its unique name was chosen.
-        FILE* f = std::fopen(path, "wbx");
-        if (!f) return kJpegRefused;
+        CAtomicFile file;
+        if (!file.Create(path)) return kJpegRefused;
+        FILE* f = file.stream();
         static const uint8_t kSoi[2] = {0xFF, 0xD8};
         bool ok = std::fwrite(kSoi, 1, 2, f) == 2;
         ok = ok && std::fwrite(exif.data(), 1, exif.size(), f) == exif.size();
         ok = ok && (icc.empty() || std::fwrite(icc.data(), 1, icc.size(), f) == icc.size());
         ok = ok && std::fwrite(stream.data() + 2, 1, stream.size() - 2, f) == stream.size() - 2;
-        ok = (std::fclose(f) == 0) && ok;
         if (!ok) {
-            RemovePartialOutput(path);
+            file.Abandon();
             return kJpegWriteFailed;
         }
+        if (!file.CommitNew()) return errno == EEXIST ? kJpegRefused : kJpegWriteFailed;
     } catch (const std::bad_alloc&) {
         return kJpegNoMemory;
     }

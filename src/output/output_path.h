@@ -12,8 +12,4 @@ namespace lumidesk {
 // A null path leaves the writer's default path in force.
 using OutputPathFn = int (*)(uint64_t byteCount, const char** path, void* context);
 
-// Removes a file that could not be written completely, so that no truncated
-// output is left behind looking like a picture.
-void RemovePartialOutput(const char* path);
-
 }  // namespace lumidesk

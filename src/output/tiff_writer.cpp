@@ -1,6 +1,7 @@
 #include "output/tiff_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -11,6 +12,7 @@
 #include "output/ifd_builder.h"
 #include "output/print_matching.h"
 #include "output/thumbnail_maker.h"
+#include "shared/atomic_file.h"
 
 namespace lumidesk {
 
@@ -357,14 +359,13 @@ int TiffWriter::finish(const char* defaultPath, const void* image, OutputPathFn 
         const std::string when = w->dateTime.empty() ? LocalDateTimeText() : w->dateTime;
         const int hs = BuildHeader(*w->raw, p, rect, when, &layout);
 
-        // 3. Create the file.
-        // Exclusive creation: an output never replaces a file that appeared
-        // after its unique name was chosen.
-        FILE* f = std::fopen(path, "wbx");
-        if (!f) return kTiffCreateFailed;
+        // 3. Create the file: unnamed until it is complete, so a run that
+        // is stopped leaves no piece of a picture under the name.
+        CAtomicFile file;
+        if (!file.Create(path)) return kTiffCreateFailed;
+        FILE* f = file.stream();
         auto fail = [&](int status) {
-            std::fclose(f);
-            RemovePartialOutput(path);
+            file.Abandon();
             return status;
         };
         if (hs != kTiffOk) return fail(hs);
@@ -392,11 +393,10 @@ int TiffWriter::finish(const char* defaultPath, const void* image, OutputPathFn 
         if (!thumbOk) return fail(kTiffDataFailed);
         if (std::fseek(f, long(layout.thumbOffset), SEEK_SET) != 0) return fail(kTiffSeekFailed);
         if (std::fwrite(canvas.data(), 1, canvas.size(), f) != canvas.size()) return fail(kTiffDataFailed);
-        // 7. Close.
-        if (std::fclose(f) != 0) {
-            RemovePartialOutput(path);
-            return kTiffDataFailed;
-        }
+        // 7. Flush and give the file its name. Exclusive: an output never
+        // replaces a file (or follows a link) that appeared after its unique
+        // name was chosen.
+        if (!file.CommitNew()) return errno == EEXIST ? kTiffCreateFailed : kTiffDataFailed;
     } catch (const std::bad_alloc&) {
         return kTiffNoMemory;
     }

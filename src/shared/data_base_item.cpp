@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "shared/byte_stream.h"
+#include "shared/safe_file.h"
 
 namespace lumidesk {
 
@@ -221,7 +222,7 @@ CDataBaseItem* CDataBaseItem::FindById(uint32_t id) {
 
 int CDataBaseItem::Load(const char* path) {
     if (!path) return -1;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = CSafeFile::OpenStreamForReading(path);   // never blocks on a FIFO
     if (!f) return -1;
     std::vector<uint8_t> bytes;
     long size = -1;

@@ -4,8 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "shared/safe_file.h"
 
 namespace lumidesk {
 
@@ -505,13 +506,16 @@ void CIniFile::Parse(const std::string& text) {
     }
 }
 
+namespace {
+// Far beyond any settings or language file.
+constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
+}  // namespace
+
 bool CIniFile::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream buf;
-    buf << in.rdbuf();
-    if (in.bad()) return false;
-    Parse(buf.str());
+    // Only a regular file: a FIFO under a settings name must not block.
+    std::string text;
+    if (!CSafeFile::ReadWhole(path, kMaxFileBytes, &text)) return false;
+    Parse(text);
     return true;
 }
 

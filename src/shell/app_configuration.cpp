@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 
-#include "shared/file_tools.h"
-#include "shared/byte_stream.h"
 #include "shared/archive_text.h"
+#include "shared/atomic_file.h"
+#include "shared/byte_stream.h"
+#include "shared/file_tools.h"
+#include "shared/safe_file.h"
 
 namespace lumidesk {
 
@@ -26,22 +27,9 @@ bool ReadInt(ByteReader& in, int32_t* v) {
     return true;
 }
 
-// Writes the bytes to a new file beside path and renames it over path.
+// Writes the bytes as a new file and puts it in place of path in one step.
 bool WriteFileReplacing(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string temp = path + ".new";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
-    }
-    bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
-    ::unlink(temp.c_str());
-    return false;
+    return CAtomicFile::WriteReplacing(path, bytes.data(), bytes.size());
 }
 
 }  // namespace
@@ -137,26 +125,26 @@ CAppConfiguration::LoadResult CAppConfiguration::Parse(const uint8_t* data, size
 }
 
 bool CAppConfiguration::Load(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
+    // Only a regular file is read: a FIFO under the name must not block the start.
+    std::FILE* f = CSafeFile::OpenStreamForReading(path);
     if (!f) {
         lastLoad_ = LoadResult::Missing;
         return false;
     }
-    f.seekg(0, std::ios::end);
-    std::streamoff size = f.tellg();
-    f.seekg(0, std::ios::beg);
-    if (size < 0 || size > kMaxFileSize) {
+    std::string bytes;
+    struct stat st;
+    bool ok = ::fstat(::fileno(f), &st) == 0 && st.st_size >= 0 && st.st_size <= kMaxFileSize;
+    if (ok) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    }
+    std::fclose(f);
+    if (!ok) {
         ResetToDefaults();
         lastLoad_ = LoadResult::Damaged;
         return false;
     }
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (size > 0 && !f.read(reinterpret_cast<char*>(bytes.data()), size)) {
-        ResetToDefaults();
-        lastLoad_ = LoadResult::Damaged;
-        return false;
-    }
-    lastLoad_ = Parse(bytes.data(), bytes.size());
+    lastLoad_ = Parse(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     return lastLoad_ == LoadResult::Loaded;
 }
 

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "shared/safe_file.h"
+
 namespace lumidesk {
 
 CInstanceLock::~CInstanceLock() { Release(); }
@@ -16,7 +18,8 @@ CInstanceLock::~CInstanceLock() { Release(); }
 CInstanceLock::Result CInstanceLock::TryAcquire(const std::string& path) {
     Release();
     if (path.empty()) return Result::Failed;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    // Never through a link: in a shared temporary folder anyone could plant one.
+    int fd = CSafeFile::OpenLockFile(path, false);
     if (fd < 0) return Result::Failed;
     // Readable by all: flock works on a read-only descriptor, so any user
     // can test the lock without being able to write the file. fchmod fails

@@ -8,12 +8,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
+#include "shared/atomic_file.h"
 #include "shared/file_tools.h"
 #include "shared/localize_mgr.h"
+#include "shared/safe_file.h"
 
 namespace lumidesk {
 
@@ -30,6 +31,9 @@ std::string Trim(const std::string& s) {
     while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
     return s.substr(b, e - b);
 }
+
+// Far more than a settings file of a few folder names needs.
+constexpr size_t kMaxSettingsBytes = 1024 * 1024;
 
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -77,7 +81,9 @@ bool CMachineSettings::WriteValue(const std::string& valueName, const std::strin
 
     std::vector<std::string> lines;
     {
-        std::ifstream in(path_, std::ios::binary);
+        std::string bytes;
+        CSafeFile::ReadWhole(path_, kMaxSettingsBytes, &bytes);
+        std::istringstream in(bytes);
         std::string line;
         while (in && std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -116,25 +122,24 @@ bool CMachineSettings::WriteValue(const std::string& valueName, const std::strin
     std::string text;
     for (const std::string& l : lines) text += l + "\n";
 
-    // New file beside the old one, renamed over it: a failed write keeps the old values.
-    std::string temp = path_ + ".new";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
+    // A new file put in place of the old one in one step: a failed write
+    // keeps the old values, and a link planted under the name is replaced,
+    // never followed.
+    CAtomicFile file;
+    if (!file.Create(path_)) return false;
     // The new file keeps the group and the permissions of the old one: a
     // file shared by a group stays writable for the group after one of its
-    // members has written it.
+    // members has written it. Only a regular file counts as the old one.
     struct stat old {};
-    if (::stat(path_.c_str(), &old) == 0) {
+    if (::lstat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        const int fd = ::fileno(file.stream());
         if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
             // Not a member of the file's group: the folder's group stays.
         }
         ::fchmod(fd, old.st_mode & 07777);
     }
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    ok = ::close(fd) == 0 && ok;
-    if (ok && ::rename(temp.c_str(), path_.c_str()) == 0) return true;
-    ::unlink(temp.c_str());
-    return false;
+    if (std::fwrite(text.data(), 1, text.size(), file.stream()) != text.size()) return false;
+    return file.CommitReplacing();
 }
 
 std::string CMachineSettings::CurrentLoginName() {

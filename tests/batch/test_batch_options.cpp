@@ -124,6 +124,32 @@ TEST(BatchOptions, RefusedValues) {
     EXPECT_TRUE(o.help);
 }
 
+TEST(BatchOptions, DoubleDashEndsTheOptionsAndNullSeparates) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> inputs;
+        bool nullSeparated;
+    };
+    const Case cases[] = {
+        {{"-o", "out", "--", "-x.qrf"}, {"-x.qrf"}, false},
+        {{"-o", "out", "a.qrf", "--", "--null", "--", "-o"}, {"a.qrf", "--null", "--", "-o"}, false},
+        {{"--null", "-o", "out", "a.qrf"}, {"a.qrf"}, true},
+        {{"-0", "-o", "out", "--", "a.qrf"}, {"a.qrf"}, true},
+    };
+    for (const Case& c : cases) {
+        BatchOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse(c.args, &o, &error)) << error;
+        EXPECT_EQ(o.inputs, c.inputs);
+        EXPECT_EQ(o.nullSeparated, c.nullSeparated);
+        EXPECT_EQ(o.outputDir, "out");
+    }
+    BatchOptions o;
+    std::string error;
+    EXPECT_FALSE(Parse({"-o", "out", "-x.qrf"}, &o, &error));   // an unknown option without "--"
+    EXPECT_FALSE(Parse({"-o", "out", "--"}, &o, &error));       // no input after it
+}
+
 TEST(BatchOptions, WhiteBalanceForms) {
     const struct { const char* wb; int32_t mode, preset, temperature, tint; uint16_t gray[3]; } cases[] = {
         {"as-shot", WB_MODE_PRESET, WB_PRESET_AS_SHOT, -1, -99, {0, 0, 0}},

@@ -139,6 +139,7 @@ TEST(OutputPlacement, ConsecutiveNumbersRefusePastTheLimit) {
     p.SetFreeSpaceQuery(&Plenty);
     p.Reset(Conditions(d.path(), NAMING_NUMBERS, FOLDERS_SAME));
     EXPECT_EQ(PlaceAndWrite(p, {"/in", "a.qrf", 0}, "", 10), "");
+    EXPECT_EQ(p.lastRefusal(), COutputPlacement::Refusal::NoName);
     EXPECT_FALSE(CFileTools::FileExists(d.path() + "/IMG02001.jpg"));
 }
 
@@ -214,6 +215,8 @@ TEST(OutputPlacement, NotEnoughFreeSpaceRefuses) {
         const char* path = nullptr;
         EXPECT_EQ(p.OnOutputPath(c.bytes, &path), c.accepted ? 0 : 1) << c.bytes;
         EXPECT_EQ(path != nullptr, c.accepted);
+        EXPECT_EQ(p.lastRefusal(),
+                  c.accepted ? COutputPlacement::Refusal::None : COutputPlacement::Refusal::NoSpace);
     }
 }
 
@@ -227,6 +230,12 @@ TEST(OutputPlacement, TooLongOutputFolderRefuses) {
     p.SetCurrentItem({"/in", "photo0001.qrf", 0});
     const char* path = nullptr;
     EXPECT_EQ(p.OnOutputPath(10, &path), 1);
+    // A name too long is its own reason, never a full disk.
+    EXPECT_EQ(p.lastRefusal(), COutputPlacement::Refusal::PathTooLong);
+    // The folder is 251 characters: even "/a.jpg" makes 257, over 255.
+    p.SetCurrentItem({"/in", "a.qrf", 1});
+    EXPECT_EQ(p.OnOutputPath(10, &path), 1);
+    EXPECT_EQ(p.lastRefusal(), COutputPlacement::Refusal::PathTooLong);
 }
 
 TEST(FolderLock, SecondLockInTheSameFolderIsRefused) {
@@ -266,6 +275,38 @@ TEST(FolderLock, LockHeldByAnotherProcessIsRefused) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(mine.Lock(d.path()));
+}
+
+TEST(FolderLock, ALinkAsTheLockFileIsRefusedAndItsTargetKept) {
+    struct Case { const char* kind; CSafeFile::Problem problem; };
+    const Case cases[] = {{"symlink", CSafeFile::kLinked}, {"dangling", CSafeFile::kLinked},
+                          {"hardlink", CSafeFile::kLinked}, {"folder", CSafeFile::kNotRegular}};
+    for (const Case& c : cases) {
+        TempDir d;
+        const std::string lock = d.path() + "/folder.lck", victim = d.path() + "/notes.txt";
+        std::ofstream(victim) << "notes";
+        const std::string kind = c.kind;
+        if (kind == "symlink") fs::create_symlink(victim, lock);
+        if (kind == "dangling") fs::create_symlink(d.path() + "/ghost", lock);
+        if (kind == "hardlink") fs::create_hard_link(victim, lock);
+        if (kind == "folder") fs::create_directory(lock);
+        CFolderLock l;
+        EXPECT_FALSE(l.Lock(d.path())) << c.kind;
+        EXPECT_EQ(l.problem(), c.problem) << c.kind;
+        EXPECT_EQ(fs::file_size(victim), 5u) << c.kind;
+        EXPECT_FALSE(fs::exists(d.path() + "/ghost")) << c.kind;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(lock))) << c.kind;   // left for its owner to see
+    }
+}
+
+TEST(FolderLock, AnOldLockFileIsReusedNotTruncated) {
+    TempDir d;
+    std::ofstream(d.path() + "/folder.lck") << "left by a killed run";
+    CFolderLock l;
+    ASSERT_TRUE(l.Lock(d.path()));
+    EXPECT_EQ(fs::file_size(d.path() + "/folder.lck"), 20u);
+    l.Unlock();
+    EXPECT_FALSE(CFileTools::FileExists(d.path() + "/folder.lck"));
 }
 
 TEST(FolderLock, UnwritableFolderIsRefused) {

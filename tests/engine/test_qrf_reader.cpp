@@ -242,6 +242,18 @@ TEST(QrfReader, TextsAreCutToTheirFields) {
     EXPECT_EQ(h.info.makerNote.imageWidth.value, 3008u);
 }
 
+TEST(QrfReader, TextsAndBlocksOfCountZeroAreEmpty) {
+    // Entries with no value at all: nothing is copied (and nothing is copied
+    // from a null buffer), the fields stay empty and the file still reads.
+    QrfFile f = SmallQrf();
+    f.ifd0.setBytes(271, {}, 2);        // Make, ASCII of count 0
+    f.maker.setBytes(0x0209, {}, 2);    // camera name
+    RawInfoHolder h;
+    ASSERT_EQ(ReadInfo(WriteQrfFixture("count0.qrf", f), h), 0);
+    EXPECT_STREQ(h.info.ifd0.make, "");
+    EXPECT_STREQ(h.info.makerNote.cameraName, "");
+}
+
 TEST(QrfReader, PictureSettings) {
     QrfFile f = SmallQrf();
     qrfgen::SetPictureSettings(f, std::array<uint16_t, 6>{0, 133, 129, 132, 128, 130});

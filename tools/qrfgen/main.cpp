@@ -14,6 +14,7 @@
 #include "qrfgen/ext_params_writer.h"
 #include "qrfgen/qrf_writer.h"
 #include "qrfgen/scenes.h"
+#include "qrfgen/settings_samples.h"
 
 using namespace lumidesk;
 using namespace lumidesk::qrfgen;
@@ -29,6 +30,8 @@ const char* const kUsage =
     "  camera-file OUT [--identity-tone]\n"
     "                           write the sample camera parameter file\n"
     "  info FILE.qrf...         print the shooting information of raw files\n"
+    "  settings-samples DIR     write sample parameter files (.ksf .fsf .sef .bsf),\n"
+    "                           a favourites file and a configuration file\n"
     "  help, --help             show this text\n"
     "\n"
     "Options of qrf:\n"
@@ -237,6 +240,11 @@ int CommandCameraFile(const std::vector<std::string>& args) {
     return WriteCameraParamFile(args[0], block) ? 0 : Fail("cannot write " + args[0]);
 }
 
+int CommandSettingsSamples(const std::vector<std::string>& args) {
+    if (args.size() != 1) return Fail("settings-samples needs one output folder");
+    return WriteSettingsSamples(args[0]) ? 0 : Fail("cannot write the samples into " + args[0]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -254,6 +262,7 @@ int main(int argc, char** argv) {
     if (command == "info") return CommandInfo(args);
     if (command == "ext-params") return CommandExtParams(args);
     if (command == "camera-file") return CommandCameraFile(args);
+    if (command == "settings-samples") return CommandSettingsSamples(args);
     std::fprintf(stderr, "qrfgen: unknown command %s\n\n%s", command.c_str(), kUsage);
     return 2;
 }

@@ -7,6 +7,8 @@
 #include <csetjmp>
 #include <cstdio>
 
+#include "shared/safe_file.h"
+
 namespace lumidesk {
 
 namespace {
@@ -61,7 +63,9 @@ bool CPngFile::WriteTo(int fd, int width, int height, const uint8_t* rgb) {
 }
 
 bool CPngFile::Write(const std::string& path, int width, int height, const uint8_t* rgb) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // The caller names the file to fill: never through a link, never a
+    // second name of another file.
+    const int fd = CSafeFile::OpenForOverwriting(path);
     if (fd < 0) return false;
     const bool ok = WriteTo(fd, width, height, rgb);
     return (::close(fd) == 0) && ok;
