@@ -87,8 +87,9 @@ private slots:
                                          << QRect(30, 40, 1000, 700) << false;
         QTest::newRow("saved maximized") << QSize(1920, 1080) << QRect(30, 40, 1000, 700) << true << true
                                          << QRect(30, 40, 1000, 700) << true;
+        // The first start: 90 % of the screen, centred.
         QTest::newRow("no saved rectangle") << QSize(1920, 1080) << QRect() << false << true
-                                            << QRect(0, 0, 820, 640) << false;
+                                            << QRect(96, 54, 1728, 972) << false;
         QTest::newRow("default setting") << QSize(1920, 1080) << QRect(30, 40, 1000, 700) << true << false
                                          << QRect(0, 0, 820, 640) << false;
         QTest::newRow("saved smaller than minimum") << QSize(1920, 1080) << QRect(5, 6, 500, 400) << false << true
@@ -166,6 +167,34 @@ private slots:
         const QString folder = MakeFolder("empty", {}, {"fake.qrf"});
         QCOMPARE(panel.ListFolder(folder), 0);
         QVERIFY(!panel.selectMultipleButton()->isEnabled());
+    }
+
+    void zoomToolKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("command");
+        const int ctrl = int(Qt::ControlModifier);
+        const int keypad = int(Qt::ControlModifier | Qt::KeypadModifier);
+        QTest::newRow("keypad plus") << int(Qt::Key_Plus) << keypad << int(kCmdZoomInTool);
+        QTest::newRow("keypad minus") << int(Qt::Key_Minus) << keypad << int(kCmdZoomOutTool);
+        QTest::newRow("main plus") << int(Qt::Key_Plus) << ctrl << int(kCmdZoomInTool);
+        QTest::newRow("main shifted plus") << int(Qt::Key_Plus) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                          << int(kCmdZoomInTool);
+        QTest::newRow("main equals") << int(Qt::Key_Equal) << ctrl << int(kCmdZoomInTool);
+        QTest::newRow("main minus") << int(Qt::Key_Minus) << ctrl << int(kCmdZoomOutTool);
+    }
+    void zoomToolKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, command);
+        CMainWindow window;
+        std::vector<int> run;
+        window.previewHooks().hasImage = [] { return true; };
+        window.previewHooks().command = [&run](int c) { run.push_back(c); };
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClick(&window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(run, std::vector<int>{command});
     }
 
     void viewMenuUnavailableInMultipleMode() {
