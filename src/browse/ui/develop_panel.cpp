@@ -137,9 +137,16 @@ CDevelopPanel::CDevelopPanel(QWidget* parent) : CPanelDlg(parent) {
     connect(remove_, &QPushButton::clicked, this, &CDevelopPanel::RemoveSelected);
     connect(process_, &QPushButton::clicked, this, &CDevelopPanel::OnProcessClicked);
     connect(view_, &CImageView::selectionReleased, this, [this](int) { UpdateEnabledStates(); });
-    // Marks set by the worker: repaint on this thread.
+    // Marks set by the worker: repaint on this thread. While no run is
+    // active the counter follows every change of the Selection.
     model_.SetChangeListener([this] {
-        QMetaObject::invokeMethod(this, [this] { view_->viewport()->update(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                view_->viewport()->update();
+                if (!running_) IdleCounter();
+            },
+            Qt::QueuedConnection);
     });
     UpdateEnabledStates();
 }

@@ -147,7 +147,7 @@ private slots:
         const QString create = "The specified folder does not exist.\nDo you want to create the folder?";
         QTest::newRow("empty") << "empty" << 0 << false << QStringList{"Please confirm the name of the folder."};
         QTest::newRow("too long") << "long" << 0 << false
-                                  << QStringList{"The folder name is too long.\nThis folder cannot be selected. "
+                                  << QStringList{"The folder name is too long. \nThis folder cannot be selected. "
                                                  "Please choose another one."};
         QTest::newRow("missing, created") << "missing" << int(MessageAnswer::Ok) << true << QStringList{create};
         QTest::newRow("missing, declined") << "missing" << int(MessageAnswer::Cancel) << false << QStringList{create};

@@ -4,6 +4,9 @@
 // messages (engine steps replaced by a fake that writes small files through
 // the real placement).
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,6 +27,8 @@
 #include "batch/ui/output_param_dlg.h"
 #include "batch/ui/progress_unit.h"
 #include "browse/ui/develop_panel.h"
+#include "browse/ui/folder_browse_panel.h"
+#include "browse/ui/image_view.h"
 #include "browse/ui/main_window.h"
 #include "browse/ui/main_window_commands.h"
 #include "browse/ui/panel_area.h"
@@ -33,6 +38,7 @@
 #include "engine/engine_api.h"
 #include "shell/app_configuration.h"
 #include "shell/app_context.h"
+#include "shell/ui/image_ctrl_button.h"
 #include "shell/ui/main_window_setup.h"
 #include "shell/ui/message_box.h"
 #include "qrfgen/qrf_writer.h"
@@ -163,6 +169,7 @@ void AddFiles(CDevelopPanel& panel, const std::vector<std::string>& names) {
         panel.model().Add(RawFolder(), name, 0, &p);
         panel.view()->AddEntryCell(panel.model().Count() - 1);
     }
+    QCoreApplication::processEvents();   // the counter follows the change
 }
 
 QStringList Texts(const CRecordingMessageBox& box) {
@@ -348,9 +355,8 @@ private slots:
         box.QueueAnswer(answerOk ? MessageAnswer::Ok : MessageAnswer::Cancel);
         panel.RemoveAll();
         QCOMPARE(panel.count(), answerOk ? 0 : left);
-        QCOMPARE(Texts(box), confirm ? QStringList{"Remove selected images from Selection?",
-                                                   "Remove all images from Selection?"}
-                                     : QStringList{});
+        const QStringList asked{"Remove selected images from Selection?", "Remove all images from Selection?"};
+        QCOMPARE(Texts(box), confirm ? asked : QStringList());
         if (answerOk) QCOMPARE(panel.counterLabel()->text(), QStringLiteral("0/0"));
     }
 
@@ -567,6 +573,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(!panel->addToListButton()->isEnabled());
         window.OpenCommandLineArgument(QString::fromStdString(folder + "/w.qrf"));
+        QCOMPARE(window.folderPanel()->grid()->count(), 1);
+        QCOMPARE(window.folderPanel()->grid()->currentIndex(), 0);
         QTRY_VERIFY(preview->hasImage());
         QVERIFY(panel->addToListButton()->isEnabled());
 

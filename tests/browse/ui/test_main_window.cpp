@@ -1,5 +1,7 @@
 // Main window, folder panel and image grid behaviour on the offscreen platform.
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include "browse/ui/main_window.h"
 #include "browse/ui/main_window_commands.h"
 #include "engine/engine_api.h"
+#include "shell/app_configuration.h"
 #include "shell/app_context.h"
 #include "shell/ui/message_box.h"
 #include "support/fixtures.h"
@@ -139,9 +142,13 @@ private slots:
         QVERIFY(view[3]->menu() != nullptr);
         QCOMPARE(view[3]->menu()->actions().size(), 10);
         QCOMPARE(view[3]->menu()->actions().last()->text(), QStringLiteral("400%"));
-        // Commands of later parts are present but unavailable; Exit always is.
+        // Preferences, Exit and About always are available; the Selection's
+        // commands need entries, favourites need a registered one.
         window.UpdateCommandAvailability();
-        QVERIFY(!window.action(kCmdPreferences)->isEnabled());
+        QVERIFY(window.action(kCmdPreferences)->isEnabled());
+        QVERIFY(!window.action(kCmdRemoveFromSelection)->isEnabled());
+        QVERIFY(!window.action(kCmdRemoveAllFromSelection)->isEnabled());
+        QVERIFY(!window.action(kCmdRestoreParameters)->isEnabled());
         QVERIFY(!window.action(kCmdApplyFavorite)->isEnabled());
         QVERIFY(window.action(kCmdExit)->isEnabled());
         QVERIFY(window.action(kCmdAbout)->isEnabled());
@@ -195,6 +202,71 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::keyClick(&window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(run, std::vector<int>{command});
+    }
+
+    void commandLineArgument_data() {
+        QTest::addColumn<QString>("argument");   // relative to the folder "args"
+        QTest::addColumn<bool>("relative");
+        QTest::addColumn<QString>("opened");     // the file shown, empty for none
+        QTest::newRow("folder without a slash") << "" << false << "";
+        QTest::newRow("folder with a slash") << "/" << false << "";
+        QTest::newRow("file") << "/b.qrf" << false << "b.qrf";
+        QTest::newRow("relative file") << "/b.qrf" << true << "b.qrf";
+        QTest::newRow("relative folder") << "" << true << "";
+    }
+    void commandLineArgument() {
+        QFETCH(QString, argument);
+        QFETCH(bool, relative);
+        QFETCH(QString, opened);
+        static int run = 0;
+        const std::string name = "args" + std::to_string(++run);
+        const QString folder = MakeFolder(name, {"a.qrf", "b.qrf"});
+        CMainWindow window;
+        QString openedPath;
+        window.previewHooks().open = [&](int id, const QString& path, int) {
+            openedPath = id ? path : QString();
+            return id != 0;
+        };
+        const QString saved = QDir::currentPath();
+        QString given = folder + argument;
+        if (relative) {
+            QDir::setCurrent(QFileInfo(folder).absolutePath());
+            given = QString::fromStdString(name) + argument;
+        }
+        window.OpenCommandLineArgument(given);
+        QDir::setCurrent(saved);
+        QCOMPARE(window.folderPanel()->folder(), folder);
+        QCOMPARE(window.folderPanel()->grid()->count(), 2);
+        QCOMPARE(openedPath, opened.isEmpty() ? QString() : folder + QLatin1Char('/') + opened);
+        QCOMPARE(window.folderPanel()->grid()->currentIndex(), opened.isEmpty() ? -1 : 1);
+    }
+
+    void placementKeepsTheInnerRectangle() {
+        // Stored and restored the same way, the window does not grow.
+        CAppConfiguration config;
+        config.preferences.startupWindow = 1;
+        QRect first;
+        {
+            CMainWindow window;
+            window.setGeometry(120, 140, 1000, 720);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            first = window.geometry();
+            window.StorePlacement(&config);
+        }
+        QCOMPARE(config.windowRect.right - config.windowRect.left, first.width());
+        QCOMPARE(config.windowRect.bottom - config.windowRect.top, first.height());
+        // Two restarts on a large screen: the same rectangle each time.
+        for (int start = 0; start < 2; ++start) {
+            const WindowPlacement placement =
+                CMainWindow::InitialPlacement(QSize(1920, 1080), config.windowRect, false, true, QSize(800, 600));
+            QCOMPARE(placement.rect, first);
+            CMainWindow window;
+            window.setGeometry(placement.rect);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.StorePlacement(&config);
+        }
     }
 
     void viewMenuUnavailableInMultipleMode() {
