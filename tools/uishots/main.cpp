@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBrowser>
+#include <QUrl>
 #include <QTimer>
 
 #include <cstdio>
@@ -18,7 +20,9 @@
 
 #include "batch/selection_model.h"
 #include "batch/ui/output_param_dlg.h"
+#include "batch/ui/progress_unit.h"
 #include "browse/ui/browse_multi_panel.h"
+#include "browse/ui/folder_browse_panel.h"
 #include "browse/ui/develop_panel.h"
 #include "browse/ui/image_view.h"
 #include "browse/ui/main_window.h"
@@ -206,6 +210,15 @@ int main(int argc, char** argv) {
             code = 1;
         }
         Save(panel, QStringLiteral("selection-after-run"));
+    }
+    {
+        // The manual's first page as a browser shows it.
+        QTextBrowser browser;
+        browser.setSource(QUrl::fromLocalFile(program + QStringLiteral("Manual/INDEX.HTM")));
+        browser.resize(900, 760);
+        browser.show();
+        Settle(200);
+        Save(&browser, QStringLiteral("manual"));
     }
     CMessageBox::SetImplementation(nullptr);
     EngDestroyPreviewEngine();

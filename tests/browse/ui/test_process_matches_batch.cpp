@@ -13,6 +13,7 @@
 #include "batch/batch_run.h"
 #include "batch/develop_thread.h"
 #include "browse/ui/develop_panel.h"
+#include "browse/ui/preview_view.h"
 #include "browse/ui/selection_view.h"
 #include "engine/camera_data.h"
 #include "engine/data_base_item.h"
@@ -160,6 +161,17 @@ private slots:
         box.QueueAnswer(MessageAnswer::Cancel);
         QSignalSpy finished(&panel, &CDevelopPanel::runFinished);
         QVERIFY(panel.StartRun(conditions));
+        // The window stays usable: the preview reads and renders a file
+        // while the worker develops (the two engines share nothing).
+        QVERIFY(panel.running());
+        {
+            QWidget window;
+            CQRFPreView preview(&window);
+            preview.resize(400, 300);
+            window.show();
+            QVERIFY(preview.OpenPath(QString::fromStdString(raws_ + "/b.qrf"), 0));
+            QVERIFY(preview.hasRenderedImage());
+        }
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 120000);
         QCOMPARE(finished.at(0).at(0).toInt(), int(DEVELOP_RAN));
 
