@@ -13,6 +13,9 @@ private slots:
         QWidget window;
         CImageCtrlButton button(&window);
         button.SetCaptionPictures(QStringLiteral("Add"), 1, QSize(84, 26));
+        // Away from where the pointer rests.
+        window.resize(300, 300);
+        button.setGeometry(150, 150, 84, 26);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QCOMPARE(button.sizeHint(), QSize(84, 26));
