@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "batch/angle.h"
-#include "batch/file_tools.h"
-#include "shell/localize_mgr.h"
+#include "shared/file_tools.h"
+#include "shared/localize_mgr.h"
 
 namespace lumidesk {
 

@@ -30,16 +30,16 @@
 #include "browse/ui/preview_view.h"
 #include "browse/ui/reload_query_dlg.h"
 #include "browse/ui/selection_view.h"
-#include "engine/data_base_item.h"
+#include "shared/data_base_item.h"
 #include "engine/engine_api.h"
 #include "engine/tool_params.h"
 #include "shell/app_configuration.h"
 #include "shell/app_context.h"
-#include "shell/localize_mgr.h"
+#include "shared/localize_mgr.h"
 #include "shell/ui/about_dlg.h"
 #include "shell/ui/env_setting_dlg.h"
 #include "shell/ui/main_window_setup.h"
-#include "shell/ui/message_box.h"
+#include "shared/ui/message_box.h"
 
 using namespace lumidesk;
 

@@ -16,11 +16,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "batch/file_tools.h"
+#include "shared/file_tools.h"
 #include "shell/app_context.h"
-#include "shell/localize_mgr.h"
+#include "shared/localize_mgr.h"
 #include "shell/machine_settings.h"
-#include "shell/ui/message_box.h"
+#include "shared/ui/message_box.h"
 #include "shell/ui/ui_texts.h"
 
 namespace lumidesk {

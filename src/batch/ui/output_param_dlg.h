@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "batch/output_condition.h"
-#include "shell/ui/dpi_dialog.h"
+#include "shared/ui/dpi_dialog.h"
 
 class QCheckBox;
 class QComboBox;

@@ -9,16 +9,16 @@
 #include <atomic>
 
 #include "batch/engine_batch_steps.h"
-#include "batch/file_tools.h"
+#include "shared/file_tools.h"
 #include "batch/ui/output_param_dlg.h"
 #include "batch/ui/progress_unit.h"
 #include "browse/ui/reload_query_dlg.h"
 #include "browse/ui/selection_view.h"
 #include "shell/app_configuration.h"
 #include "shell/app_context.h"
-#include "shell/localize_mgr.h"
+#include "shared/localize_mgr.h"
 #include "shell/ui/image_ctrl_button.h"
-#include "shell/ui/message_box.h"
+#include "shared/ui/message_box.h"
 #include "shell/ui/ui_texts.h"
 
 namespace lumidesk {

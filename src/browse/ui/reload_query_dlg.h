@@ -3,7 +3,7 @@
 // asking.
 #pragma once
 
-#include "shell/ui/dpi_dialog.h"
+#include "shared/ui/dpi_dialog.h"
 
 class QCheckBox;
 class QPushButton;

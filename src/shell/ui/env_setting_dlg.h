@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "shell/env_setting_data.h"
-#include "shell/ui/dpi_dialog.h"
+#include "shared/ui/dpi_dialog.h"
 
 class QPushButton;
 class QTabWidget;

@@ -4,7 +4,7 @@
 #include <QTabWidget>
 
 #include "browse/preview_zoom.h"
-#include "batch/file_tools.h"
+#include "shared/file_tools.h"
 #include "browse/ui/browse_multi_panel.h"
 #include "browse/ui/develop_panel.h"
 #include "browse/ui/folder_browse_panel.h"
@@ -192,6 +192,7 @@ void InstallPanels(CMainWindow& window) {
     preview->AddListener(viewControl);
     preview->AddListener(develop);
     parameters->SetPreview(preview);
+    parameters->SetChangeSink(preview);
     viewControl->SetPreview(preview);
     develop->SetPreview(preview);
     parameters->EnableControls(false);

@@ -16,7 +16,7 @@
 
 #include "batch/ui/output_param_dlg.h"
 #include "shell/app_context.h"
-#include "shell/ui/message_box.h"
+#include "shared/ui/message_box.h"
 #include "support/fixtures.h"
 
 using namespace lumidesk;

@@ -40,7 +40,7 @@
 #include "shell/app_context.h"
 #include "shell/ui/image_ctrl_button.h"
 #include "shell/ui/main_window_setup.h"
-#include "shell/ui/message_box.h"
+#include "shared/ui/message_box.h"
 #include "qrfgen/qrf_writer.h"
 #include "qrfgen/scenes.h"
 #include "support/fixtures.h"
