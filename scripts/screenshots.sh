@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs the desktop program under Xvfb on the sample folder and takes
-# screenshots of the main window and the multi-select browser into
+# Draws every window, dialog and message of the desktop program on the
+# sample folder into out/screenshots/ui/ (the uishots tool, offscreen) and
+# refreshes the manual's pictures from them; then runs the program under Xvfb
+# and takes screenshots of the main window and the multi-select browser into
 # out/screenshots/ (ImageMagick's import). Pointer clicks are sent through
 # the X test extension from a few lines of Python (ctypes, no extra package).
 #   bash scripts/screenshots.sh [BUILD_DIR]     (default: build)
@@ -22,6 +24,27 @@ if [ -z "$first" ]; then
 fi
 out=out/screenshots
 mkdir -p "$out"
+
+# The windows, dialogs and messages drawn by the program's own classes
+# (offscreen): both modes with a filled Selection, each dialog, a running
+# batch and its closing question, the manual. The manual's pictures in
+# resources/Manual/images are refreshed from them.
+if [ -x "$build/uishots" ]; then
+  QT_QPA_PLATFORM=offscreen "$build/uishots" "$build" samples "$out/ui"
+  mkdir -p resources/Manual/images
+  for name in main-empty main-single main-multiple main-running output-parameters preferences-1 \
+              preferences-2 preferences-3 preferences-4 restore-to-preview about message-1; do
+    [ -f "$out/ui/$name.png" ] || continue
+    # The window pictures are kept small: 80 % and 256 colours.
+    if [[ "$name" == main-* ]] && command -v convert >/dev/null; then
+      convert "$out/ui/$name.png" -resize 80% -colors 256 "PNG8:resources/Manual/images/$name.png"
+    else
+      cp "$out/ui/$name.png" resources/Manual/images/
+    fi
+  done
+else
+  echo "screenshots: $build/uishots not found; the dialogs are not drawn" >&2
+fi
 tmp="$(mktemp -d)"
 display=":$(( (RANDOM % 400) + 200 ))"
 xvfb_pid=""

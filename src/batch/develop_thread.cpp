@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "batch/angle.h"
 #include "shared/file_tools.h"
 #include "shared/localize_mgr.h"
 
@@ -193,7 +194,7 @@ int CDevelopThread::StepCreate() {
     std::memcpy(job->param, params.get(), ENHANCE_PARAM_ENGINE_SIZE);
     job->outputWidth = conditions_.outputWidth;
     job->outputHeight = conditions_.outputHeight;
-    job->rotation = current_.rotation;
+    job->rotation = CAngle(current_.rotation).degrees();
     job->bitsPerSample = conditions_.bitsPerSample;
     job->fileFormat = conditions_.fileFormat;
     job->jpegQuality = conditions_.saveLevel * 10;

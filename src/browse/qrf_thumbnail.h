@@ -27,6 +27,12 @@ public:
 
     // Forgets the pixels so that the next Load reads again.
     void Reset();
+    // Shows the thumbnail as failed (its file has gone).
+    void MarkFailed() {
+        pixels_.clear();
+        width_ = height_ = 0;
+        state_ = kFailed;
+    }
 
     static int Stride(int width) { return (width * 3 + 3) & ~3; }
 

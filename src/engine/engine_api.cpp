@@ -83,12 +83,14 @@ int EngGetImageSize(int32_t id, int32_t size[2]) {
 
 int EngReadThumbnail(const char* path, int32_t* width, int32_t* height, uint8_t* buffer,
                      RAW_THUMB_INFO* info) {
-    PreviewEngine* engine = ThePreviewEngine();
-    if (!engine) return ENG_NOT_CREATED;
+    if (!ThePreviewEngine()) return ENG_NOT_CREATED;
     if (!path || !width || !height) return ENG_BAD_ARGUMENT;
     if (buffer && (*width <= 0 || *height <= 0)) return ENG_BAD_ARGUMENT;
     if (std::strlen(path) >= ENG_PATH_CAPACITY) return ENG_PATH_TOO_LONG;
-    const int rc = engine->reader().readThumbnail(path, width, height, buffer, info);
+    // A reader of its own: thumbnails are read by the Selection's picture
+    // worker while the preview reads its file on the user-interface thread.
+    lumidesk::QrfReader reader;
+    const int rc = reader.readThumbnail(path, width, height, buffer, info);
     if (rc == lumidesk::kRawOk) return ENG_OK;
     if (rc == lumidesk::kRawNoMemory) return ENG_OUT_OF_MEMORY;
     if (rc == lumidesk::kRawBadArgument) return ENG_BAD_ARGUMENT;

@@ -166,13 +166,15 @@ int EngGetPixelAverage(int32_t id, const int32_t point[2], const int32_t half[2]
 
 int EngRenderThumbnail(const char* path, const int32_t size[2], const uint8_t* source, uint8_t* destination,
                        int32_t angle, const ENHANCE_PARAM* param) {
-    PreviewEngine* engine = ThePreviewEngine();
-    if (!engine) return ENG_NOT_CREATED;
+    if (!ThePreviewEngine()) return ENG_NOT_CREATED;
     if (!path || !size || !source || !destination || !param || size[0] <= 0 || size[1] <= 0)
         return ENG_BAD_ARGUMENT;
     if (std::strlen(path) >= ENG_PATH_CAPACITY) return ENG_FILE_ERROR;
     return Guarded([&] {
-        return lumidesk::RenderThumbnail(engine->reader(), path, size, source, destination, angle, *param);
+        // A reader of its own, so that the Selection's picture worker can
+        // render while the preview reads its file.
+        lumidesk::QrfReader reader;
+        return lumidesk::RenderThumbnail(reader, path, size, source, destination, angle, *param);
     });
 }
 

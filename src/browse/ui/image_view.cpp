@@ -66,6 +66,26 @@ int CImageView::AddCell(std::unique_ptr<CQRFImageFrame> cell) {
     return count() - 1;
 }
 
+void CImageView::RemoveCells(std::vector<int> indices) {
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    for (auto it = indices.rbegin(); it != indices.rend(); ++it) {
+        const int index = *it;
+        if (index < 0 || index >= count()) continue;
+        cells_.erase(cells_.begin() + index);
+        images_.erase(images_.begin() + index);
+    }
+    pending_.clear();
+    pressed_ = banding_ = false;
+    pressedCell_ = -1;
+    Relayout();
+    viewport()->update();
+}
+
+bool CImageView::DrawOwnPicture(QPainter&, int, const QRect&) { return false; }
+
+void CImageView::DrawCellOverlay(QPainter&, int, const QRect&, const QRect&) {}
+
 void CImageView::SetCellSize(CellSize size) {
     cellSize_ = size;
     for (auto& c : cells_) c->SetSize(size);
@@ -92,6 +112,13 @@ void CImageView::ClearSelection() { SetAllSelected(false); }
 
 void CImageView::SelectOnly(int index) {
     for (int i = 0; i < count(); ++i) cells_[i]->selected = i == index;
+    viewport()->update();
+}
+
+void CImageView::MarkCellFailed(int index) {
+    if (index < 0 || index >= count()) return;
+    cells_[index]->thumbnail().MarkFailed();
+    images_[index] = QImage();
     viewport()->update();
 }
 
@@ -271,7 +298,9 @@ void CImageView::DrawCell(QPainter& painter, int index) {
     const GridRect box = Offset(grid::ThumbnailBox(cellSize_, rotation), cellRect.left, cellRect.top);
 
     const CQRFThumbnail& thumb = cell.thumbnail();
-    if (thumb.state() == CQRFThumbnail::kNotLoaded) {
+    if (DrawOwnPicture(painter, index, ToQRect(box))) {
+        // drawn by the grid itself
+    } else if (thumb.state() == CQRFThumbnail::kNotLoaded) {
         QueueThumbnail(index);
     } else if (thumb.state() == CQRFThumbnail::kFailed) {
         const QImage& placeholder = PlaceholderPicture();
@@ -305,6 +334,7 @@ void CImageView::DrawCell(QPainter& painter, int index) {
         const GridRect button = Offset(grid::RotateButton(cellSize_), cellRect.left, cellRect.top);
         painter.drawImage(button.left, button.top, RotateButtonPicture());
     }
+    DrawCellOverlay(painter, index, ToQRect(cellRect), ToQRect(box));
 }
 
 void CImageView::paintEvent(QPaintEvent*) {

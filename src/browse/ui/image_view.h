@@ -19,6 +19,8 @@
 #include <QImage>
 #include <QTimer>
 
+class QPainter;
+
 #include <memory>
 #include <vector>
 
@@ -43,6 +45,8 @@ public:
     void Clear();
     // Adds a cell at the end; returns its index.
     int AddCell(std::unique_ptr<CQRFImageFrame> cell);
+    // Removes the cells at the given indices and re-flows the grid.
+    void RemoveCells(std::vector<int> indices);
     int count() const { return static_cast<int>(cells_.size()); }
     CQRFImageFrame& cell(int index) { return *cells_.at(index); }
     const CQRFImageFrame& cell(int index) const { return *cells_.at(index); }
@@ -59,6 +63,9 @@ public:
     void ClearSelection();
     // Makes index the only selected cell without notifying anyone.
     void SelectOnly(int index);
+
+    // Draws a cell's thumbnail as failed (its file has gone).
+    void MarkCellFailed(int index);
 
     // Turns a cell a quarter clockwise (its rotate button).
     void TurnCell(int index);
@@ -103,6 +110,12 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+
+    // A grid whose cells carry pictures of their own (the Selection) draws
+    // them here and returns true; the thumbnail is then neither read nor drawn.
+    virtual bool DrawOwnPicture(QPainter& painter, int index, const QRect& box);
+    // Drawn over a cell after everything else (the Selection's marks).
+    virtual void DrawCellOverlay(QPainter& painter, int index, const QRect& cellRect, const QRect& box);
 
 private:
     void Relayout();

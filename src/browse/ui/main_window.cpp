@@ -25,6 +25,7 @@
 #include "shell/machine_settings.h"
 #include "shell/ui/about_dlg.h"
 #include "shared/ui/message_box.h"
+#include "shell/ui/env_setting_dlg.h"
 #include "shell/ui/ui_texts.h"
 
 namespace lumidesk {
@@ -39,14 +40,8 @@ constexpr int kMsgFileNotFound = 36;            // MSG036
 // preferences: shown in the menu, unavailable until those parts exist.
 bool IsLaterCommand(int command) {
     switch (command) {
-    case kCmdPreferences:
-    case kCmdRemoveFromSelection:
-    case kCmdRemoveAllFromSelection:
     case kCmdRegisterFavorite:
     case kCmdApplyFavorite:
-    case kCmdRestoreImage:
-    case kCmdRestoreParameters:
-    case kCmdRestoreBoth:
         return true;
     default:
         return false;
@@ -151,6 +146,14 @@ void CMainWindow::BuildMenus() {
             if (row.shortcutText[0] != '\0') label += QLatin1Char('\t') + QString::fromLatin1(row.shortcutText);
             QAction* a = current->addAction(label);
             a->setShortcut(row.shortcut);
+            // Ctrl++ and Ctrl+- work from the main keyboard too ("+" with or
+            // without Shift, as keyboards put it on the "=" key).
+            if (row.command == kCmdZoomInTool) {
+                a->setShortcuts({row.shortcut, QKeySequence(Qt::CTRL | Qt::Key_Plus),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+            } else if (row.command == kCmdZoomOutTool) {
+                a->setShortcuts({row.shortcut, QKeySequence(Qt::CTRL | Qt::Key_Minus)});
+            }
             a->setShortcutContext(Qt::WindowShortcut);
             const int command = row.command;
             actions_[command] = a;
@@ -187,10 +190,19 @@ bool CMainWindow::IsAvailable(int command) const {
     if (IsLaterCommand(command)) return false;
     switch (command) {
     case kCmdOpenFolder:
+    case kCmdPreferences:
     case kCmdExit:
     case kCmdHelp:
     case kCmdAbout:
         return true;
+    case kCmdRemoveFromSelection:
+        return selection_.selectedCount && selection_.selectedCount() > 0;
+    case kCmdRemoveAllFromSelection:
+        return selection_.count && selection_.count() > 0 && !(selection_.running && selection_.running());
+    case kCmdRestoreImage:
+    case kCmdRestoreParameters:
+    case kCmdRestoreBoth:
+        return mode_ == Mode::Single && selection_.selectedCount && selection_.selectedCount() == 1;
     case kCmdSelectAll:
     case kCmdDeselectAll:
         return FocusedMultiSelectGrid() != nullptr;
@@ -261,6 +273,16 @@ void CMainWindow::RunCommand(int command) {
             if (grid == multiPanel_->grid()) emit selectedCountChanged(grid->SelectedCount());
         }
         break;
+    case kCmdPreferences:
+        ShowPreferences();
+        break;
+    case kCmdRemoveFromSelection:
+    case kCmdRemoveAllFromSelection:
+    case kCmdRestoreImage:
+    case kCmdRestoreParameters:
+    case kCmdRestoreBoth:
+        if (selection_.command) selection_.command(command);
+        break;
     case kCmdHelp:
         OpenHelp();
         break;
@@ -278,17 +300,43 @@ void CMainWindow::OpenHelp() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
 }
 
+void CMainWindow::ShowPreferences() {
+    if (hooks_.grayPointOff) hooks_.grayPointOff();
+    CAppConfiguration* configuration = TheAppContext().configuration;
+    if (!configuration) return;
+    CEnvSettingDlg dialog(&configuration->preferences, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // The warning level takes effect at once.
+    if (hooks_.recomputeWarning) hooks_.recomputeWarning();
+}
+
 void CMainWindow::ShowAbout() {
     CAboutDlg about(this);
     about.exec();
 }
 
 void CMainWindow::OpenCommandLineArgument(const QString& argument) {
-    const std::string folder = FolderFromArgument(argument.toStdString());
-    if (folder.empty()) return;
-    folderPanel_->ListFolder(QString::fromStdString(folder));
-    if (folder.size() <= kMaxRememberedFolder) MachineSettings().WriteFolder(CMachineSettings::kInFolderName, folder);
+    QString path = argument;
+    if (path.startsWith(QLatin1Char('"'))) path.remove(0, 1);
+    if (path.endsWith(QLatin1Char('"'))) path.chop(1);
+    if (path.isEmpty()) return;
+    const QFileInfo info(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    if (!QFileInfo(folder).isDir()) return;
+    const QString file = info.isDir() ? QString() : info.fileName();
+    if (mode_ == Mode::Multiple) EnterSingleMode();
+    folderPanel_->ListFolder(folder);
+    const std::string stored = folderPanel_->folder().toStdString();
+    if (stored.size() <= kMaxRememberedFolder) MachineSettings().WriteFolder(CMachineSettings::kInFolderName, stored);
     emit folderChanged();
+    if (file.isEmpty()) return;
+    CImageView* grid = folderPanel_->grid();
+    for (int i = 0; i < grid->count(); ++i) {
+        if (QString::fromStdString(grid->cell(i).fileName()) != file) continue;
+        grid->SelectOnly(i);
+        OnFolderItemActivated(i);
+        break;
+    }
 }
 
 void CMainWindow::RefillBrowser() {
@@ -399,7 +447,13 @@ WindowPlacement CMainWindow::InitialPlacement(QSize screen, const WindowRect& sa
     }
     const int width = saved.right - saved.left;
     const int height = saved.bottom - saved.top;
-    if (width <= 0 || height <= 0) return placement;
+    if (width <= 0 || height <= 0) {
+        // The first start: most of the screen, centred.
+        const QSize size(std::max(minimum.width(), screen.width() * 9 / 10),
+                         std::max(minimum.height(), screen.height() * 9 / 10));
+        placement.rect = QRect(QPoint((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2), size);
+        return placement;
+    }
     placement.rect = QRect(saved.left, saved.top, std::max(width, minimum.width()), std::max(height, minimum.height()));
     placement.maximized = savedMaximized;
     return placement;
@@ -422,14 +476,18 @@ void CMainWindow::PlaceFromConfiguration(const CAppConfiguration* configuration)
         // A small screen wins over the panels' wishes.
         setMinimumSize(placement.rect.size());
     }
-    resize(placement.rect.size());
-    move(placement.rect.topLeft());
+    // The inner rectangle, as StorePlacement keeps it, so that the window
+    // comes back at the size it had.
+    setGeometry(placement.rect);
     if (placement.maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void CMainWindow::StorePlacement(CAppConfiguration* configuration) const {
     if (!configuration) return;
-    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : frameGeometry();
+    // The inner rectangle on both sides (PlaceFromConfiguration restores it
+    // with setGeometry): a rectangle with the frame would grow the window at
+    // every restart.
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     const QRect r = normal.isValid() ? normal : geometry();
     configuration->windowRect = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     configuration->windowMaximized = isMaximized() ? 1 : 0;

@@ -47,6 +47,15 @@ struct PreviewHooks {
     std::function<void()> recomputeWarning;          // after the preferences changed
 };
 
+// What the window asks of the Selection panel.
+struct SelectionHooks {
+    std::function<int()> count;              // entries
+    std::function<int()> selectedCount;      // selected entries
+    std::function<bool()> running;           // a development run is active
+    // Remove, Remove All and the three restore commands.
+    std::function<void(int command)> command;
+};
+
 // Window placement at start-up.
 struct WindowPlacement {
     QRect rect;
@@ -67,8 +76,10 @@ public:
 
     // The placement rule: with "restore the last state" the saved rectangle
     // (maximized when it was), except on a screen not larger than 800 x 600
-    // where the window is 800 x 600 at the top left; otherwise, or without a
-    // usable saved rectangle, the minimum size at the top-left corner.
+    // where the window is 800 x 600 at the top left; without a usable saved
+    // rectangle (the first start) 90 % of the screen, centred; with "default
+    // setting" the minimum size at the top-left corner. Rectangles are the
+    // window's inner rectangle, without the frame.
     static WindowPlacement InitialPlacement(QSize screen, const WindowRect& saved, bool savedMaximized,
                                             bool restoreLastState, QSize minimum);
 
@@ -77,14 +88,16 @@ public:
     // Stores the normal-position rectangle and maximized state.
     void StorePlacement(CAppConfiguration* configuration) const;
 
-    // Lists the folder given on the command line (the part before its last
-    // path separator, a leading double quote removed) and fills the browser.
+    // Opens what the command line (or a second start) named: a folder is
+    // listed; a file's folder is listed and the file shown in the preview.
+    // A relative path counts from the current folder.
     void OpenCommandLineArgument(const QString& argument);
 
     CPanelArea* panelArea() const { return area_; }
     CFolderBrowsePanel* folderPanel() const { return folderPanel_; }
     CBrowseMultiPanel* multiPanel() const { return multiPanel_; }
     PreviewHooks& previewHooks() { return hooks_; }
+    SelectionHooks& selectionHooks() { return selection_; }
 
     // Plugs in the preview and the other panels (the window takes them).
     void SetPreview(QWidget* preview);
@@ -141,11 +154,14 @@ private:
     void RefillBrowser();
     void ShowAbout();
     void OpenHelp();
+    void ShowPreferences();
+    bool IsSelectionCommand(int command) const;
 
     CPanelArea* area_ = nullptr;
     CFolderBrowsePanel* folderPanel_ = nullptr;
     CBrowseMultiPanel* multiPanel_ = nullptr;
     PreviewHooks hooks_;
+    SelectionHooks selection_;
     Mode mode_ = Mode::Single;
     std::map<int, QAction*> actions_;
     std::vector<QMenu*> menus_;

@@ -113,15 +113,15 @@ bool CQRFPreView::OpenPath(const QString& path, int rotation) {
     return Open(id, path, rotation);
 }
 
-bool CQRFPreView::ShowQuickPicture(int32_t fileId, int rotation) {
+int CQRFPreView::ShowQuickPicture(int32_t fileId, int rotation) {
     std::vector<uint8_t> buffer;
     std::vector<uint8_t> turned;
     try {
         buffer.resize(size_t(ENG_PREVIEW_ROW_BYTES) * ENG_PREVIEW_HEIGHT);
     } catch (const std::bad_alloc&) {
-        return false;
+        return ENG_OUT_OF_MEMORY;
     }
-    if (EngGetThumbnail(fileId, buffer.data()) != ENG_OK) return false;
+    if (const int rc = EngGetThumbnail(fileId, buffer.data()); rc != ENG_OK) return rc;
     int width = ENG_PREVIEW_WIDTH;
     int height = ENG_PREVIEW_HEIGHT;
     const uint8_t* pixels = buffer.data();
@@ -135,9 +135,9 @@ bool CQRFPreView::ShowQuickPicture(int32_t fileId, int rotation) {
         try {
             turned.resize(size_t(RowBytes8(w)) * h);
         } catch (const std::bad_alloc&) {
-            return false;
+            return ENG_OUT_OF_MEMORY;
         }
-        if (EngRotateImage(size, buffer.data(), turned.data(), angle) != ENG_OK) return false;
+        if (const int rc = EngRotateImage(size, buffer.data(), turned.data(), angle); rc != ENG_OK) return rc;
         width = w;
         height = h;
         pixels = turned.data();
@@ -145,9 +145,9 @@ bool CQRFPreView::ShowQuickPicture(int32_t fileId, int rotation) {
     // The embedded picture is shown as it is, without colour management.
     CDisplayColour unmanaged;
     quickPicture_ = unmanaged.ToImage(pixels, width, height, RowBytes8(width));
-    if (quickPicture_.isNull()) return false;
+    if (quickPicture_.isNull()) return ENG_OUT_OF_MEMORY;
     update();
-    return true;
+    return ENG_OK;
 }
 
 void CQRFPreView::ResetView(int rotation) {
@@ -172,10 +172,16 @@ void CQRFPreView::DropImage() {
 
 bool CQRFPreView::Open(int32_t fileId, const QString& path, int rotation) {
     if (reading_) return false;
-    // 1. The quick picture while the file is read.
-    if (fileId != 0 && !ShowQuickPicture(fileId, rotation)) {
-        CMessageBox::Error(this, MessageText(kMsgInsufficientMemory));
-        return false;
+    // 1. The quick picture while the file is read. A missing or damaged
+    // embedded picture only costs the quick picture: the development reads
+    // the raw data. Only a real shortage of memory stops the opening.
+    if (fileId != 0) {
+        const int quick = ShowQuickPicture(fileId, rotation);
+        if (quick == ENG_OUT_OF_MEMORY) {
+            CMessageBox::Error(this, MessageText(kMsgInsufficientMemory));
+            return false;
+        }
+        if (quick != ENG_OK) quickPicture_ = QImage();
     }
     const int32_t shownBefore = fileId_;
     // 2. Another file: a fresh view, and the previous file is let go.

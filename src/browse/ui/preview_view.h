@@ -143,7 +143,9 @@ protected:
 
 private:
     // Opening steps.
-    bool ShowQuickPicture(int32_t fileId, int rotation);
+    // Engine status: 0 shown; 272 out of memory; anything else the embedded
+    // picture cannot be read.
+    int ShowQuickPicture(int32_t fileId, int rotation);
     void ResetView(int rotation);
     bool ReadFile(int32_t fileId);
     void DropImage();

@@ -107,6 +107,14 @@ QString CBrightmoorBatchAppApp::FolderArgument(const QStringList& arguments) {
     return QString();
 }
 
+QString CBrightmoorBatchAppApp::AbsoluteArgument(const QString& argument, const QString& startFolder) {
+    QString a = argument;
+    if (a.startsWith(QLatin1Char('"'))) a.remove(0, 1);
+    if (a.endsWith(QLatin1Char('"'))) a.chop(1);
+    if (a.isEmpty()) return QString();
+    return QDir::cleanPath(QDir(startFolder).absoluteFilePath(a));
+}
+
 void CBrightmoorBatchAppApp::DecideSplash(const QStringList& arguments) {
     splashEnabled_ = configuration_.preferences.splashScreen == 1 && !AsksForNoSplash(arguments);
     TheAppContext().splashEnabled = splashEnabled_;
@@ -119,7 +127,7 @@ bool CBrightmoorBatchAppApp::CheckSingleInstance() {
     case CInstanceLock::Result::HeldByOther:
         // This user already runs the program in this session: bring its
         // window to the front and end without a word.
-        notifiedRunning_ = CInstanceChannel::NotifyRunning(paths_.channelName);
+        notifiedRunning_ = CInstanceChannel::NotifyRunning(paths_.channelName, 2000, argument_);
         return false;
     case CInstanceLock::Result::Acquired:
         break;
@@ -203,9 +211,11 @@ int CBrightmoorBatchAppApp::RunMainWindow(const QStringList& arguments) {
     channel_->Listen(paths_.channelName);
     QObject::connect(channel_.get(), &CInstanceChannel::activateRequested, &window,
                      [&window] { BringToFront(&window); });
+    QObject::connect(channel_.get(), &CInstanceChannel::openRequested, &window,
+                     [&window](const QString& path) { window.OpenCommandLineArgument(path); });
+    (void)arguments;
 
-    const QString folder = FolderArgument(arguments);
-    if (!folder.isEmpty()) window.OpenCommandLineArgument(folder);
+    if (!argument_.isEmpty()) window.OpenCommandLineArgument(argument_);
 
     if (window.isMaximized()) window.showMaximized();
     else window.show();
@@ -224,6 +234,9 @@ void CBrightmoorBatchAppApp::SaveConfiguration() {
 }
 
 int CBrightmoorBatchAppApp::Run(const QStringList& arguments) {
+    // A relative file or folder names a place seen from where the program
+    // was started, before it moves into the documents folder.
+    argument_ = AbsoluteArgument(FolderArgument(arguments), QDir::currentPath());
     LoadConfiguration();
     EnterDocumentsFolder();
     DecideSplash(arguments);

@@ -85,6 +85,10 @@ public:
     static bool AsksForNoSplash(const QStringList& arguments);
     // The first argument that is not an option: the folder argument.
     static QString FolderArgument(const QStringList& arguments);
+    // The argument as an absolute, clean path (quotes removed), resolved
+    // against the folder the program was started in; empty for none.
+    static QString AbsoluteArgument(const QString& argument, const QString& startFolder);
+    void SetArgument(const QString& absolutePath) { argument_ = absolutePath; }
 
     CAppConfiguration& configuration() { return configuration_; }
     CAppLocalizeMgr& localize() { return localize_; }
@@ -106,6 +110,7 @@ private:
     bool splashEnabled_ = false;
     bool notifiedRunning_ = false;
     bool engineCreated_ = false;
+    QString argument_;   // the file or folder named at start, absolute
 };
 
 }  // namespace lumidesk

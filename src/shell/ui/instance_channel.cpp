@@ -21,7 +21,12 @@ bool CInstanceChannel::Listen(const QString& name) {
         while (QLocalSocket* socket = server_->nextPendingConnection()) {
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 const QByteArray request = socket->readAll();
-                if (request.startsWith(QByteArray("activate"))) emit activateRequested();
+                if (request.startsWith(QByteArray("activate"))) {
+                    emit activateRequested();
+                    // "activate <path>\n": the file or folder of the second start.
+                    const QString path = QString::fromUtf8(request.mid(8)).trimmed();
+                    if (!path.isEmpty()) emit openRequested(path);
+                }
                 socket->disconnectFromServer();
             });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -30,11 +35,12 @@ bool CInstanceChannel::Listen(const QString& name) {
     return true;
 }
 
-bool CInstanceChannel::NotifyRunning(const QString& name, int waitMs) {
+bool CInstanceChannel::NotifyRunning(const QString& name, int waitMs, const QString& path) {
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(waitMs)) return false;
-    socket.write(kActivate);
+    if (path.isEmpty()) socket.write(kActivate);
+    else socket.write("activate " + path.toUtf8() + "\n");
     const bool written = socket.waitForBytesWritten(waitMs);
     socket.disconnectFromServer();
     return written;

@@ -20,14 +20,16 @@ public:
     // first; the session lock guarantees no live owner).
     bool Listen(const QString& name);
 
-    // Asks the running instance to come to the front; true when the request
-    // was delivered.
-    static bool NotifyRunning(const QString& name, int waitMs = 2000);
+    // Asks the running instance to come to the front and, with a path, to
+    // open that file or folder; true when the request was delivered.
+    static bool NotifyRunning(const QString& name, int waitMs = 2000, const QString& path = QString());
 
     static constexpr const char* kActivate = "activate\n";
 
 signals:
     void activateRequested();
+    // A second start named a file or folder (an absolute path).
+    void openRequested(const QString& path);
 
 private:
     QLocalServer* server_ = nullptr;

@@ -4,7 +4,9 @@
 #include <QTabWidget>
 
 #include "browse/preview_zoom.h"
+#include "shared/file_tools.h"
 #include "browse/ui/browse_multi_panel.h"
+#include "browse/ui/develop_panel.h"
 #include "browse/ui/folder_browse_panel.h"
 #include "browse/ui/image_view.h"
 #include "browse/ui/main_window.h"
@@ -71,12 +73,112 @@ bool IsViewChecked(const CQRFPreView& preview, int command) {
     }
 }
 
+void InstallSelection(CMainWindow& window, CQRFPreView& preview, CEffectPanel& parameters,
+                      CViewCtrlPanel& viewControl, CDevelopPanel& develop) {
+    CMainWindow* w = &window;
+    CQRFPreView* p = &preview;
+    CEffectPanel* pages = &parameters;
+    CViewCtrlPanel* view = &viewControl;
+    CDevelopPanel* d = &develop;
+    const auto single = [w] { return w->mode() == CMainWindow::Mode::Single; };
+
+    CDevelopPanel::Sources s;
+    s.singleMode = single;
+    s.panelEnabled = [w, p, single] {
+        return single() ? p->hasImage() : w->multiPanel()->grid()->SelectedCount() > 0;
+    };
+    s.previewVisible = single;
+    s.isComplete = [pages] { return pages->IsComplete(); };
+    s.grayPointOff = [p] { p->ClearToolMode(CQRFPreView::kToolGrayPoint); };
+    s.currentParameters = [p] { return p->CurrentParameters(); };
+    s.previewRotation = [p] { return p->rotation(); };
+    s.currentFile = [w, p](CDevelopPanel::SourceFile* file) {
+        const CImageView* grid = w->folderPanel()->grid();
+        const int index = grid->currentIndex();
+        if (index >= 0) {
+            const CQRFImageFrame& cell = grid->cell(index);
+            *file = {cell.folder(), cell.fileName(), 0, cell.fileId, index};
+            return true;
+        }
+        if (!p->hasImage()) return false;
+        const std::string path = p->currentPath().toStdString();
+        const size_t slash = path.rfind('/');
+        if (slash == std::string::npos) return false;
+        *file = {slash == 0 ? std::string("/") : path.substr(0, slash), path.substr(slash + 1), 0, p->fileId(), -1};
+        return true;
+    };
+    s.selectedCells = [w] {
+        std::vector<CDevelopPanel::SourceFile> files;
+        const CImageView* grid = w->multiPanel()->grid();
+        for (int i = 0; i < grid->count(); ++i) {
+            const CQRFImageFrame& cell = grid->cell(i);
+            if (cell.selected) files.push_back({cell.folder(), cell.fileName(), cell.rotation(), cell.fileId, i});
+        }
+        return files;
+    };
+    s.markCellFailed = [w](int index, bool multiple) {
+        (multiple ? w->multiPanel()->grid() : w->folderPanel()->grid())->MarkCellFailed(index);
+    };
+    s.clearBrowserSelection = [w, d] {
+        w->multiPanel()->grid()->ClearSelection();
+        emit w->selectedCountChanged(0);
+        d->UpdateEnabledStates();
+    };
+    s.restoreParameters = [p, pages, view](const ENHANCE_PARAM& params, int clockwise) {
+        pages->ShowParameters(false, params);
+        view->ShowParameters(false, params);
+        p->ApplyChange(ChangeKind::WholeSet, params, true, true);
+        p->SetRotation(clockwise);
+    };
+    s.restoreImage = [w, p, pages, view](const std::string& path, int clockwise) {
+        int32_t id = 0;
+        if (EngOpenFile(path.c_str(), &id) != ENG_OK || id == 0) return;
+        if (p->fileId() == id) return;
+        p->Open(id, QString::fromStdString(path), clockwise < 0 ? p->rotation() : clockwise);
+        pages->EnableControls(p->hasImage());
+        view->EnableControls(p->hasImage());
+        w->folderPanel()->grid()->ClearSelection();
+        w->UpdateCommandAvailability();
+    };
+    s.clearPreview = [w, p, pages, view] {
+        p->Open(0, QString(), 0);
+        pages->EnableControls(false);
+        view->EnableControls(false);
+        w->UpdateCommandAvailability();
+    };
+    develop.SetSources(std::move(s));
+
+    SelectionHooks& hooks = window.selectionHooks();
+    hooks.count = [d] { return d->count(); };
+    hooks.selectedCount = [d] { return d->selectedCount(); };
+    hooks.running = [d] { return d->running(); };
+    hooks.command = [d](int command) {
+        switch (command) {
+        case kCmdRemoveFromSelection: d->RemoveSelected(); break;
+        case kCmdRemoveAllFromSelection: d->RemoveAll(); break;
+        case kCmdRestoreImage: d->Restore(1); break;
+        case kCmdRestoreParameters: d->Restore(2); break;
+        case kCmdRestoreBoth: d->Restore(3); break;
+        default: break;
+        }
+    };
+    window.SetRunActiveHook([d] { return d->running(); });
+
+    QObject::connect(w, &CMainWindow::selectedCountChanged, d, [d](int) { d->UpdateEnabledStates(); });
+    QObject::connect(w, &CMainWindow::modeChanged, d, [d](bool) { d->UpdateEnabledStates(); });
+    QObject::connect(p, &CQRFPreView::viewStateChanged, d, [d] { d->UpdateEnabledStates(); });
+    QObject::connect(d, &CDevelopPanel::stateChanged, w, &CMainWindow::UpdateCommandAvailability);
+}
+
 }  // namespace
 
 void InstallPanels(CMainWindow& window) {
     CPanelArea* area = window.panelArea();
     auto* preview = new CBatchPreView(area);
     window.SetPreview(preview);
+
+    auto* develop = new CDevelopPanel(area);
+    window.SetSelectionPanel(develop);
 
     auto* parameters = new CEffectPanel();
     parameters->CreateDocked(area, DockSide::Bottom);
@@ -91,9 +193,11 @@ void InstallPanels(CMainWindow& window) {
 
     preview->AddListener(parameters);
     preview->AddListener(viewControl);
+    preview->AddListener(develop);
     parameters->SetPreview(preview);
     parameters->SetChangeSink(preview);
     viewControl->SetPreview(preview);
+    develop->SetPreview(preview);
     parameters->EnableControls(false);
     viewControl->EnableControls(false);
 
@@ -113,6 +217,7 @@ void InstallPanels(CMainWindow& window) {
     hooks.canRedo = [w, preview] { return preview->CanRedo(StateOf(*w, *preview)); };
     hooks.canInitialize = [w, preview] { return CParamSet::CanInitialize(StateOf(*w, *preview)); };
     hooks.recomputeWarning = [preview] { preview->RefreshWarning(); };
+    InstallSelection(window, *preview, *parameters, *viewControl, *develop);
     window.UpdateMinimumSize();
 
     QObject::connect(preview, &CQRFPreView::titleChanged, w, &QWidget::setWindowTitle);

@@ -1,5 +1,7 @@
 // Main window, folder panel and image grid behaviour on the offscreen platform.
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -18,6 +20,7 @@
 #include "browse/ui/main_window.h"
 #include "browse/ui/main_window_commands.h"
 #include "engine/engine_api.h"
+#include "shell/app_configuration.h"
 #include "shell/app_context.h"
 #include "shared/ui/message_box.h"
 #include "support/fixtures.h"
@@ -87,8 +90,9 @@ private slots:
                                          << QRect(30, 40, 1000, 700) << false;
         QTest::newRow("saved maximized") << QSize(1920, 1080) << QRect(30, 40, 1000, 700) << true << true
                                          << QRect(30, 40, 1000, 700) << true;
+        // The first start: 90 % of the screen, centred.
         QTest::newRow("no saved rectangle") << QSize(1920, 1080) << QRect() << false << true
-                                            << QRect(0, 0, 820, 640) << false;
+                                            << QRect(96, 54, 1728, 972) << false;
         QTest::newRow("default setting") << QSize(1920, 1080) << QRect(30, 40, 1000, 700) << true << false
                                          << QRect(0, 0, 820, 640) << false;
         QTest::newRow("saved smaller than minimum") << QSize(1920, 1080) << QRect(5, 6, 500, 400) << false << true
@@ -138,9 +142,13 @@ private slots:
         QVERIFY(view[3]->menu() != nullptr);
         QCOMPARE(view[3]->menu()->actions().size(), 10);
         QCOMPARE(view[3]->menu()->actions().last()->text(), QStringLiteral("400%"));
-        // Commands of later parts are present but unavailable; Exit always is.
+        // Preferences, Exit and About always are available; the Selection's
+        // commands need entries, favourites need a registered one.
         window.UpdateCommandAvailability();
-        QVERIFY(!window.action(kCmdPreferences)->isEnabled());
+        QVERIFY(window.action(kCmdPreferences)->isEnabled());
+        QVERIFY(!window.action(kCmdRemoveFromSelection)->isEnabled());
+        QVERIFY(!window.action(kCmdRemoveAllFromSelection)->isEnabled());
+        QVERIFY(!window.action(kCmdRestoreParameters)->isEnabled());
         QVERIFY(!window.action(kCmdApplyFavorite)->isEnabled());
         QVERIFY(window.action(kCmdExit)->isEnabled());
         QVERIFY(window.action(kCmdAbout)->isEnabled());
@@ -166,6 +174,99 @@ private slots:
         const QString folder = MakeFolder("empty", {}, {"fake.qrf"});
         QCOMPARE(panel.ListFolder(folder), 0);
         QVERIFY(!panel.selectMultipleButton()->isEnabled());
+    }
+
+    void zoomToolKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("command");
+        const int ctrl = int(Qt::ControlModifier);
+        const int keypad = int(Qt::ControlModifier | Qt::KeypadModifier);
+        QTest::newRow("keypad plus") << int(Qt::Key_Plus) << keypad << int(kCmdZoomInTool);
+        QTest::newRow("keypad minus") << int(Qt::Key_Minus) << keypad << int(kCmdZoomOutTool);
+        QTest::newRow("main plus") << int(Qt::Key_Plus) << ctrl << int(kCmdZoomInTool);
+        QTest::newRow("main shifted plus") << int(Qt::Key_Plus) << int(Qt::ControlModifier | Qt::ShiftModifier)
+                                          << int(kCmdZoomInTool);
+        QTest::newRow("main equals") << int(Qt::Key_Equal) << ctrl << int(kCmdZoomInTool);
+        QTest::newRow("main minus") << int(Qt::Key_Minus) << ctrl << int(kCmdZoomOutTool);
+    }
+    void zoomToolKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, command);
+        CMainWindow window;
+        std::vector<int> run;
+        window.previewHooks().hasImage = [] { return true; };
+        window.previewHooks().command = [&run](int c) { run.push_back(c); };
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::keyClick(&window, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(run, std::vector<int>{command});
+    }
+
+    void commandLineArgument_data() {
+        QTest::addColumn<QString>("argument");   // relative to the folder "args"
+        QTest::addColumn<bool>("relative");
+        QTest::addColumn<QString>("opened");     // the file shown, empty for none
+        QTest::newRow("folder without a slash") << "" << false << "";
+        QTest::newRow("folder with a slash") << "/" << false << "";
+        QTest::newRow("file") << "/b.qrf" << false << "b.qrf";
+        QTest::newRow("relative file") << "/b.qrf" << true << "b.qrf";
+        QTest::newRow("relative folder") << "" << true << "";
+    }
+    void commandLineArgument() {
+        QFETCH(QString, argument);
+        QFETCH(bool, relative);
+        QFETCH(QString, opened);
+        static int run = 0;
+        const std::string name = "args" + std::to_string(++run);
+        const QString folder = MakeFolder(name, {"a.qrf", "b.qrf"});
+        CMainWindow window;
+        QString openedPath;
+        window.previewHooks().open = [&](int id, const QString& path, int) {
+            openedPath = id ? path : QString();
+            return id != 0;
+        };
+        const QString saved = QDir::currentPath();
+        QString given = folder + argument;
+        if (relative) {
+            QDir::setCurrent(QFileInfo(folder).absolutePath());
+            given = QString::fromStdString(name) + argument;
+        }
+        window.OpenCommandLineArgument(given);
+        QDir::setCurrent(saved);
+        QCOMPARE(window.folderPanel()->folder(), folder);
+        QCOMPARE(window.folderPanel()->grid()->count(), 2);
+        QCOMPARE(openedPath, opened.isEmpty() ? QString() : folder + QLatin1Char('/') + opened);
+        QCOMPARE(window.folderPanel()->grid()->currentIndex(), opened.isEmpty() ? -1 : 1);
+    }
+
+    void placementKeepsTheInnerRectangle() {
+        // Stored and restored the same way, the window does not grow.
+        CAppConfiguration config;
+        config.preferences.startupWindow = 1;
+        QRect first;
+        {
+            CMainWindow window;
+            window.setGeometry(120, 140, 1000, 720);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            first = window.geometry();
+            window.StorePlacement(&config);
+        }
+        QCOMPARE(config.windowRect.right - config.windowRect.left, first.width());
+        QCOMPARE(config.windowRect.bottom - config.windowRect.top, first.height());
+        // Two restarts on a large screen: the same rectangle each time.
+        for (int start = 0; start < 2; ++start) {
+            const WindowPlacement placement =
+                CMainWindow::InitialPlacement(QSize(1920, 1080), config.windowRect, false, true, QSize(800, 600));
+            QCOMPARE(placement.rect, first);
+            CMainWindow window;
+            window.setGeometry(placement.rect);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            window.StorePlacement(&config);
+        }
     }
 
     void viewMenuUnavailableInMultipleMode() {

@@ -365,18 +365,34 @@ private slots:
         QCOMPARE(preview_->CurrentParameters().exposure, -7);
     }
 
-    void quickPictureFailureShowsInsufficientMemory() {
-        const std::string noPreview = CameraRaw("no_preview.qrf", false);
+    void damagedQuickPictureStillOpens_data() {
+        QTest::addColumn<bool>("missing");
+        QTest::newRow("no embedded picture") << true;
+        QTest::newRow("damaged embedded picture") << false;
+    }
+    void damagedQuickPictureStillOpens() {
+        // The raw data is sound: the file opens without the quick picture,
+        // and a decode failure is never reported as a memory failure.
+        QFETCH(bool, missing);
+        std::string path;
+        if (missing) {
+            path = CameraRaw("no_preview.qrf", false);
+        } else {
+            auto scene = qrfgen::MakeColourPatches();
+            qrfgen::QrfFile f = qrfgen::MakeCameraQrf(*scene, qrfgen::CameraModel{});
+            f.previewJpeg[0] = 0x00;   // no start-of-image marker: the decoder gives up
+            f.previewJpeg[1] = 0x00;
+            path = fixtures::WriteQrfFixture("damaged_preview.qrf", f);
+        }
         CRecordingMessageBox boxes;
         QWidget window;
         CQRFPreView preview(&window);
         preview.resize(400, 300);
-        QVERIFY(!preview.OpenPath(QString::fromStdString(noPreview), 0));
-        QCOMPARE(boxes.shown().size(), size_t(1));
-        QCOMPARE(boxes.shown()[0].text, QStringLiteral("Insufficient memory."));
-        QCOMPARE(boxes.shown()[0].icon, MessageIcon::Error);
-        QVERIFY(!preview.hasImage());
-        QCOMPARE(preview.TitleText(), QStringLiteral("ORVEL Lumidesk"));
+        QVERIFY(preview.OpenPath(QString::fromStdString(path), 0));
+        QCOMPARE(boxes.shown().size(), size_t(0));
+        QVERIFY(preview.hasImage());
+        QVERIFY(preview.hasRenderedImage());
+        QVERIFY(!preview.showingQuickPicture());
     }
 
     void cancelledReadingLeavesNoImageAndAPlainTitle() {

@@ -113,6 +113,36 @@ private slots:
         QCOMPARE(boxes.shown().size(), size_t(0));   // ends silently
     }
 
+    void argumentCountsFromTheStartFolder_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("relative file") << "samples/Autumn.qrf" << "/home/jane/work/samples/Autumn.qrf";
+        QTest::newRow("relative folder") << "samples" << "/home/jane/work/samples";
+        QTest::newRow("folder with a slash") << "samples/" << "/home/jane/work/samples";
+        QTest::newRow("dot dot") << "../raw/x.qrf" << "/home/jane/raw/x.qrf";
+        QTest::newRow("absolute, quoted") << "\"/data/raw/\"" << "/data/raw";
+        QTest::newRow("none") << "" << "";
+    }
+    void argumentCountsFromTheStartFolder() {
+        QFETCH(QString, argument);
+        QFETCH(QString, expected);
+        QCOMPARE(CBrightmoorBatchAppApp::AbsoluteArgument(argument, QStringLiteral("/home/jane/work")), expected);
+    }
+
+    void secondStartHandsItsFileOver() {
+        const StartupPaths paths = PathsFor("handover");
+        CInstanceLock first;
+        QCOMPARE(first.TryAcquire(paths.sessionLockPath), CInstanceLock::Result::Acquired);
+        CInstanceChannel channel;
+        QVERIFY(channel.Listen(paths.channelName));
+        QSignalSpy opened(&channel, &CInstanceChannel::openRequested);
+        CBrightmoorBatchAppApp second(paths);
+        second.SetArgument(QStringLiteral("/data/raw/x.qrf"));
+        QVERIFY(!second.CheckSingleInstance());
+        QVERIFY(opened.wait(5000));
+        QCOMPARE(opened.at(0).at(0).toString(), QStringLiteral("/data/raw/x.qrf"));
+    }
+
     void anotherSessionRefusesTheStart() {
         CRecordingMessageBox boxes;
         const StartupPaths paths = PathsFor("othersession");

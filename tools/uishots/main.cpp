@@ -1,0 +1,228 @@
+// Pictures of the desktop program's windows and dialogs for the manual:
+// builds the main window as the program does, opens a folder of raw files,
+// fills the Selection, and saves each window, dialog, message and a running
+// batch as PNG files. Runs on any Qt platform (offscreen included).
+//   uishots PROGRAM_FOLDER RAW_FOLDER OUT_FOLDER
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "batch/selection_model.h"
+#include "batch/ui/output_param_dlg.h"
+#include "batch/ui/progress_unit.h"
+#include "browse/ui/browse_multi_panel.h"
+#include "browse/ui/folder_browse_panel.h"
+#include "browse/ui/develop_panel.h"
+#include "browse/ui/image_view.h"
+#include "browse/ui/main_window.h"
+#include "browse/ui/panel_area.h"
+#include "browse/ui/preview_view.h"
+#include "browse/ui/reload_query_dlg.h"
+#include "browse/ui/selection_view.h"
+#include "shared/data_base_item.h"
+#include "engine/engine_api.h"
+#include "engine/tool_params.h"
+#include "shell/app_configuration.h"
+#include "shell/app_context.h"
+#include "shared/localize_mgr.h"
+#include "shell/ui/about_dlg.h"
+#include "shell/ui/env_setting_dlg.h"
+#include "shell/ui/main_window_setup.h"
+#include "shared/ui/message_box.h"
+
+using namespace lumidesk;
+
+namespace {
+
+QString gOut;
+
+void Save(QWidget* w, const QString& name) {
+    w->grab().save(gOut + QLatin1Char('/') + name + QStringLiteral(".png"));
+    std::printf("uishots: %s/%s.png\n", qPrintable(gOut), qPrintable(name));
+}
+
+void Settle(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Message boxes are drawn as the program shows them, saved, and answered
+// with Cancel (the Selection keeps its files).
+class CPictureMessageBox : public IMessageBox {
+public:
+    MessageAnswer Show(QWidget* parent, const QString& text, MessageIcon icon, MessageButtons buttons,
+                       MessageAnswer) override {
+        QMessageBox box(parent);
+        box.setWindowTitle(QString::fromLatin1(CMessageBox::kTitle));
+        box.setText(text);
+        box.setIcon(icon == MessageIcon::Question ? QMessageBox::Question : QMessageBox::Information);
+        box.setStandardButtons(buttons == MessageButtons::OkCancel ? QMessageBox::Ok | QMessageBox::Cancel
+                                                                   : QMessageBox::Ok);
+        box.show();
+        Settle(50);
+        Save(&box, QStringLiteral("message-%1").arg(++count_));
+        return buttons == MessageButtons::OkCancel ? MessageAnswer::Cancel : MessageAnswer::Ok;
+    }
+
+private:
+    int count_ = 0;
+};
+
+template <typename Dialog>
+void SaveDialog(Dialog& dialog, const QString& name) {
+    dialog.show();
+    Settle(100);
+    Save(&dialog, name);
+    dialog.reject();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: uishots PROGRAM_FOLDER RAW_FOLDER OUT_FOLDER\n");
+        return 2;
+    }
+    const QString program = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + QLatin1Char('/');
+    const QString raws = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
+    gOut = QDir(QString::fromLocal8Bit(argv[3])).absolutePath();
+    QDir().mkpath(gOut);
+    const QString output = gOut + QStringLiteral("/developed");
+    QDir(output).removeRecursively();
+    QDir().mkpath(output);
+
+    CAppConfiguration configuration;
+    configuration.ResetToDefaults();
+    CAppLocalizeMgr localize;
+    localize.CreateDefaultFonts();
+    AppContext& context = TheAppContext();
+    context.programFolder = program.toStdString();
+    context.configuration = &configuration;
+    context.localize = &localize;
+    if (EngCreatePreviewEngine() != ENG_OK) return 1;
+    ResetToolParameters(configuration.lastParams.get());
+    CDataBaseItem tree;
+    if (LoadToolParameterFile(context.SettingPath("ExtParameters.bin").c_str(), &tree) == 0)
+        EngLoadToolParameters(configuration.lastParams.get(), 0, &tree);
+    CPictureMessageBox pictures;
+    CMessageBox::SetImplementation(&pictures);
+
+    int code = 0;
+    {
+        CMainWindow window;
+        InstallPanels(window);
+        window.resize(1280, 860);
+        window.show();
+        auto* panel = qobject_cast<CDevelopPanel*>(window.panelArea()->selectionPanel());
+        auto* preview = qobject_cast<CQRFPreView*>(window.panelArea()->preview());
+        Settle(300);
+        Save(&window, QStringLiteral("main-empty"));
+
+        // A folder, an image in the preview, and a Selection with a few
+        // files, one of them turned and one brighter.
+        window.OpenCommandLineArgument(raws);
+        CImageView* list = window.folderPanel()->grid();
+        const int files = list->count();
+        for (int i = 0; i < files && i < 4; ++i) {
+            list->SelectOnly(i);
+            emit window.folderPanel()->fileActivated(i);
+            if (i == 1) preview->RotateClockwise();
+            if (i == 2) {
+                ENHANCE_PARAM change{};
+                change.exposure = 8;
+                preview->ApplyChange(ChangeKind::Exposure, change);
+            }
+            panel->AddToList();
+        }
+        list->SelectOnly(0);
+        emit window.folderPanel()->fileActivated(0);
+        panel->view()->SelectOnly(1);
+        panel->UpdateEnabledStates();
+        Settle(1500);
+        Save(&window, QStringLiteral("main-single"));
+
+        // Multiple mode with two selected cells.
+        if (window.EnterMultipleMode()) {
+            CImageView* multi = window.multiPanel()->grid();
+            for (int i = 0; i < multi->count() && i < 2; ++i) multi->cell(i).selected = true;
+            emit window.selectedCountChanged(multi->SelectedCount());
+            multi->viewport()->update();
+            Settle(1500);
+            Save(&window, QStringLiteral("main-multiple"));
+            window.EnterSingleMode();
+        }
+
+        {
+            COutputCondition c = configuration.outputConditions;
+            c.outputFolder = output.toStdString();
+            COutputParamDlg dialog(c, &window);
+            SaveDialog(dialog, QStringLiteral("output-parameters"));
+        }
+        {
+            CEnvSettingDlg dialog(&configuration.preferences, &window);
+            for (int page = 0; page < 4; ++page) {
+                dialog.tabs()->setCurrentIndex(page);
+                dialog.show();
+                Settle(100);
+                Save(&dialog, QStringLiteral("preferences-%1").arg(page + 1));
+            }
+            dialog.reject();
+        }
+        {
+            CReloadQueryDlg dialog(&window);
+            SaveDialog(dialog, QStringLiteral("restore-to-preview"));
+        }
+        {
+            CAboutDlg dialog(&window);
+            SaveDialog(dialog, QStringLiteral("about"));
+        }
+
+        // A running batch into the output folder, then its closing messages.
+        COutputCondition c = configuration.outputConditions;
+        c.outputFolder = output.toStdString();
+        c.sizeIndex = 4;
+        c.outputWidth = 640;
+        c.outputHeight = 432;
+        c.colourSpace = OUT_SPACE_SRGB;
+        if (panel->StartRun(c)) {
+            bool saved = false;
+            while (panel->running()) {
+                Settle(100);
+                if (!saved && panel->progressUnit()->position() >= 3) {
+                    Save(&window, QStringLiteral("main-running"));
+                    saved = true;
+                }
+            }
+        } else {
+            code = 1;
+        }
+        Save(panel, QStringLiteral("selection-after-run"));
+    }
+    {
+        // The manual's first page as a browser shows it.
+        QTextBrowser browser;
+        browser.setSource(QUrl::fromLocalFile(program + QStringLiteral("Manual/INDEX.HTM")));
+        browser.resize(900, 760);
+        browser.show();
+        Settle(200);
+        Save(&browser, QStringLiteral("manual"));
+    }
+    CMessageBox::SetImplementation(nullptr);
+    EngDestroyPreviewEngine();
+    context.configuration = nullptr;
+    context.localize = nullptr;
+    return code;
+}
