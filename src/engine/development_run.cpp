@@ -5,10 +5,10 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "engine/engine_api.h"
 #include "engine/engine_status.h"
+#include "pipeline/band_runner.h"
 #include "pipeline/colour_params_record.h"
 #include "pipeline/geometry.h"
 #include "pipeline/image_filter.h"
@@ -264,24 +264,14 @@ int PrepareColourPass(COLOUR_PASS& pass, COLOUR_PARAMS& params, ENHANCE_PARAM* r
 
 void ApplyColourRows(const COLOUR_PASS& pass, const uint16_t* in, size_t inPitch, uint16_t* out,
                      size_t outPitch, int32_t width, int32_t height, int threads) {
-    auto run = [&](int32_t y0, int32_t y1) {
-        for (int32_t y = y0; y < y1; ++y)
-            ColourPassProcessRow(pass, in + size_t(y) * inPitch, width, out + size_t(y) * outPitch);
-    };
-    if (threads < 2 || height < 64) {
-        run(0, height);
-        return;
-    }
-    const int32_t half = height / 2;
-    std::thread helper;
-    try {
-        helper = std::thread(run, half, height);
-    } catch (...) {
-        run(0, height);   // no thread: do it all here
-        return;
-    }
-    run(0, half);
-    helper.join();
+    // Rows are independent: margin 0.
+    RunBands(
+        height, 0,
+        [&](const Band& band) {
+            for (int64_t y = band.begin; y < band.end; ++y)
+                ColourPassProcessRow(pass, in + size_t(y) * inPitch, width, out + size_t(y) * outPitch);
+        },
+        threads);
 }
 
 // --- Finishing ---------------------------------------------------------------------

@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <thread>
+#include <optional>
 
+#include "pipeline/band_runner.h"
 #include "pipeline/geometry.h"
 #include "pipeline/iso_noise_filter.h"
 
@@ -334,16 +335,16 @@ int PreviewRender(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* recor
                         kSmallPreviewWidth, kSmallPreviewHeight, 2);
     }
     int smallRc = ENG_OK;
-    std::thread smallWorker;
+    std::optional<BandWorker> smallWorker;   // without a helper thread the job runs in Start
     if (redoSmall) {
-        try {
-            smallWorker = std::thread([&] { smallRc = FinishSmallPreview(dev, settings, recolourSmall); });
-        } catch (...) {
-            smallRc = FinishSmallPreview(dev, settings, recolourSmall);   // no thread: here
-        }
+        smallWorker.emplace();
+        smallWorker->Start([&] { smallRc = FinishSmallPreview(dev, settings, recolourSmall); });
     }
     auto joinSmall = [&](int rc) {
-        if (smallWorker.joinable()) smallWorker.join();
+        if (smallWorker) {
+            smallWorker->Wait();
+            smallWorker.reset();
+        }
         if (rc == ENG_OK && smallRc != ENG_OK) rc = smallRc;
         if (rc == ENG_OK && redoSmall) dev.smallColourValid = true;
         return rc;
