@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libjpeg-turbo-progs libtiff-tools libimage-exiftool-perl liblcms2-utils
   xvfb xauth imagemagick
+  libpng-dev desktop-file-utils appstream-util shared-mime-info libglib2.0-bin file man-db
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -19,6 +19,7 @@
 #include "engine/engine_api.h"
 #include "engine/enhance_param.h"
 #include "engine/tool_params.h"
+#include "shared/install_layout.h"
 #include "shell/localize_mgr.h"
 
 namespace lumidesk {
@@ -276,7 +277,8 @@ BatchRunResult CBatchRun::Run() {
     // The Setting folder: tool parameters and camera parameter file.
     std::string setting = options_.settingDir;
     if (setting.empty()) {
-        setting = CFileTools::Join(programFolder_.empty() ? ExecutableFolder() : programFolder_, "Setting");
+        // "Setting" beside the program, else the installed one.
+        setting = CInstallLayout::Find(programFolder_.empty() ? ExecutableFolder() : programFolder_).settingFolder;
     } else if (!CFileTools::FolderExists(setting)) {
         Say(&result, "the Setting folder " + setting + " does not exist");
         result.exitCode = BATCH_EXIT_USAGE;

@@ -2,8 +2,24 @@
 
 namespace lumidesk {
 
+namespace {
+
+CInstallLayout LayoutOf(const AppContext& context) {
+    return context.layout.settingFolder.empty() ? CInstallLayout::Portable(context.programFolder) : context.layout;
+}
+
+}  // namespace
+
 std::string AppContext::SettingPath(const std::string& name) const {
-    return programFolder + "Setting/" + name;
+    return LayoutOf(*this).SettingFile(name);
+}
+
+std::string AppContext::MachineSettingsPath() const {
+    return LayoutOf(*this).machineSettingsPath;
+}
+
+std::string AppContext::ManualPath() const {
+    return LayoutOf(*this).manualFolder + "INDEX.HTM";
 }
 
 AppContext& TheAppContext() {

@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "shared/install_layout.h"
+
 namespace lumidesk {
 
 class CAppConfiguration;
@@ -14,6 +16,7 @@ class CAppLocalizeMgr;
 
 struct AppContext {
     std::string programFolder;            // with a trailing '/'
+    CInstallLayout layout;                // where the files are; empty: portable in programFolder
     CAppConfiguration* configuration = nullptr;
     CAppLocalizeMgr* localize = nullptr;
     std::string monitorProfilePath;       // empty: the preview is drawn unmanaged
@@ -21,8 +24,13 @@ struct AppContext {
     bool splashEnabled = false;
     bool previewEngineCreated = false;
 
-    // "<programFolder>Setting/<name>"
+    // A shipped file of the Setting folder ("<programFolder>Setting/<name>"
+    // when portable).
     std::string SettingPath(const std::string& name) const;
+    // The machine-wide settings file.
+    std::string MachineSettingsPath() const;
+    // The manual's first page.
+    std::string ManualPath() const;
 };
 
 // The one context of the process. Tests may fill it with their own objects.

@@ -120,6 +120,16 @@ bool CMachineSettings::WriteValue(const std::string& valueName, const std::strin
     std::string temp = path_ + ".new";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return false;
+    // The new file keeps the group and the permissions of the old one: a
+    // file shared by a group stays writable for the group after one of its
+    // members has written it.
+    struct stat old {};
+    if (::stat(path_.c_str(), &old) == 0) {
+        if (::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Not a member of the file's group: the folder's group stays.
+        }
+        ::fchmod(fd, old.st_mode & 07777);
+    }
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ok = ::close(fd) == 0 && ok;
     if (ok && ::rename(temp.c_str(), path_.c_str()) == 0) return true;

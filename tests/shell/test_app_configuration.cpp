@@ -206,6 +206,20 @@ TEST(MachineSettings, ValuesAndLimits) {
     EXPECT_EQ(s.ReadFolder(CMachineSettings::kLoginName), "jane");
 }
 
+TEST(MachineSettings, ReplacedFileKeepsItsPermissions) {
+    TempDir d;
+    const std::string path = d.path() + "/machine.ini";
+    CMachineSettings s(path);
+    ASSERT_TRUE(s.WriteLoginName("jane"));
+    // Shared with a group: read and write for owner and group.
+    ASSERT_EQ(::chmod(path.c_str(), 0664), 0);
+    ASSERT_TRUE(s.WriteLoginName("joe"));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0664u);
+    EXPECT_EQ(s.ReadFolder(CMachineSettings::kLoginName), "joe");
+}
+
 TEST(MachineSettings, NoAuthorityWithoutWriteAccess) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
     TempDir d;

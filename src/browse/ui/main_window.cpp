@@ -72,7 +72,7 @@ bool IsViewCommand(int command) {
 }
 
 CMachineSettings MachineSettings() {
-    return CMachineSettings(CMachineSettings::DefaultPath(TheAppContext().programFolder));
+    return CMachineSettings(TheAppContext().MachineSettingsPath());
 }
 
 // A placeholder for a slot whose panel is not plugged in.
@@ -271,7 +271,7 @@ void CMainWindow::RunCommand(int command) {
 }
 
 void CMainWindow::OpenHelp() {
-    const QString manual = QString::fromStdString(TheAppContext().programFolder) + QStringLiteral("Manual/INDEX.HTM");
+    const QString manual = QString::fromStdString(TheAppContext().ManualPath());
     QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
 }
 

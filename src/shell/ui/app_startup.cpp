@@ -44,8 +44,10 @@ QString Text(const CAppLocalizeMgr& localize, int message) {
 
 CBrightmoorBatchAppApp::CBrightmoorBatchAppApp(StartupPaths paths)
     : paths_(std::move(paths)), configuration_(paths_.documentsFolder) {
+    if (paths_.layout.settingFolder.empty()) paths_.layout = CInstallLayout::Portable(paths_.programFolder);
     AppContext& context = TheAppContext();
     context.programFolder = paths_.programFolder;
+    context.layout = paths_.layout;
     context.configuration = &configuration_;
     context.localize = &localize_;
 }
@@ -63,6 +65,7 @@ StartupPaths CBrightmoorBatchAppApp::DefaultPaths(const QString& programFolder) 
     QString folder = programFolder;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
     paths.programFolder = folder.toStdString();
+    paths.layout = CInstallLayout::Find(paths.programFolder);
     paths.sessionLockPath = CInstanceLock::SessionLockPath();
     paths.machineLockPath = CInstanceLock::MachineLockPath();
     paths.channelName = QString::fromStdString(CInstanceLock::SessionChannelName());
@@ -71,12 +74,12 @@ StartupPaths CBrightmoorBatchAppApp::DefaultPaths(const QString& programFolder) 
 }
 
 std::string CBrightmoorBatchAppApp::SettingPath(const char* name) const {
-    return paths_.programFolder + "Setting/" + name;
+    return paths_.layout.SettingFile(name);
 }
 
 void CBrightmoorBatchAppApp::LoadConfiguration() {
     // A missing or damaged file gives the defaults; nothing is shown.
-    if (!configuration_.Load(CAppConfiguration::DefaultPath(paths_.programFolder))) {
+    if (!configuration_.Load(paths_.layout.UserFile(CAppConfiguration::kFileName))) {
         configuration_.ResetToDefaults();
     }
 }
@@ -151,7 +154,7 @@ bool CBrightmoorBatchAppApp::LoadLanguage() {
 }
 
 bool CBrightmoorBatchAppApp::CheckAuthority() {
-    CMachineSettings settings(CMachineSettings::DefaultPath(paths_.programFolder));
+    CMachineSettings settings(paths_.layout.machineSettingsPath);
     if (!settings.WriteLoginName(CMachineSettings::CurrentLoginName())) {
         CMessageBox::Error(nullptr, Text(localize_, kMsgNoAuthority));
         return false;
@@ -216,7 +219,8 @@ int CBrightmoorBatchAppApp::RunMainWindow(const QStringList& arguments) {
 }
 
 void CBrightmoorBatchAppApp::SaveConfiguration() {
-    configuration_.Save(CAppConfiguration::DefaultPath(paths_.programFolder));
+    paths_.layout.MakeUserFolder();
+    configuration_.Save(paths_.layout.UserFile(CAppConfiguration::kFileName));
 }
 
 int CBrightmoorBatchAppApp::Run(const QStringList& arguments) {

@@ -22,6 +22,7 @@
 #include "shell/app_configuration.h"
 #include "shell/instance_lock.h"
 #include "shell/localize_mgr.h"
+#include "shared/install_layout.h"
 
 namespace lumidesk {
 
@@ -34,6 +35,7 @@ struct StartupPaths {
     std::string machineLockPath;
     QString channelName;
     std::string documentsFolder;    // current directory while running
+    CInstallLayout layout;          // empty: portable in programFolder
 };
 
 class CBrightmoorBatchAppApp {
@@ -52,8 +54,9 @@ public:
     CBrightmoorBatchAppApp(const CBrightmoorBatchAppApp&) = delete;
     CBrightmoorBatchAppApp& operator=(const CBrightmoorBatchAppApp&) = delete;
 
-    // The paths of a normal run: the program file's folder, the session's
-    // and the machine's lock files, the Documents folder.
+    // The paths of a normal run: the program file's folder and the layout
+    // found there, the session's and the machine's lock files, the Documents
+    // folder.
     static StartupPaths DefaultPaths(const QString& programFolder);
 
     // The whole start, run and end; returns the process exit code (0).
