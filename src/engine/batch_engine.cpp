@@ -201,7 +201,6 @@ int BatchEngine::WriteOutput(OutputPathCallback callback, void* thread) {
         e.clarixW1 = record_->clarixW1;
         e.clarixW2 = record_->clarixW2;
         const int rc = EnlargeImage(&e, image_.data(), large.data());
-        if (rc == kGeometryNoMemory) return ENG_OUT_OF_MEMORY;
         if (int s = StatusFromGeometry(rc, GeometryOp::Enlarge)) return s;
         image_ = std::move(large);
         width_ = w;
@@ -244,7 +243,7 @@ int BatchEngine::WriteOutput(OutputPathCallback callback, void* thread) {
     PathBridge bridge{callback, thread};
     int rc;
     try {
-        rc = WriteOutputFile(out, &raw_.info, settings, BridgePath, &bridge);
+        rc = StatusFromOutput(WriteOutputFile(out, &raw_.info, settings, BridgePath, &bridge));
     } catch (const std::bad_alloc&) {
         return ENG_OUT_OF_MEMORY;
     }

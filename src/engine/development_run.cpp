@@ -16,49 +16,6 @@
 
 namespace lumidesk {
 
-// --- Status translation ------------------------------------------------------
-
-int StatusFromRawDevelop(int result, int engineResult) {
-    switch (result) {
-    case kRawDevelopOk: return ENG_OK;
-    case kRawDevelopNoMemory: return ENG_OUT_OF_MEMORY;
-    case kRawDevelopBadArgument: return ToEngineStatus(StatusSource::RawCore, kCoreBadSetup);
-    case kRawDevelopOutOfOrder: return ToEngineStatus(StatusSource::RawCore, kCoreRingFailed);
-    case kRawDevelopEngineFailed:
-        switch (engineResult) {
-        case kRawResultRing:
-        case kRawResultOrder: return ToEngineStatus(StatusSource::RawCore, kCoreRingFailed);
-        case kRawResultCandidates: return ToEngineStatus(StatusSource::RawCore, kCoreCandidates);
-        case kRawResultHighlight: return ToEngineStatus(StatusSource::RawCore, kCoreHighlight);
-        default: return ToEngineStatus(StatusSource::RawCore, kCoreOther);
-        }
-    default: return ToEngineStatus(StatusSource::RawCore, kCoreOther);
-    }
-}
-
-int StatusFromColour(int32_t result) {
-    if (result == kColourOk || result == kColourOutOfGamut) return ENG_OK;
-    return ToEngineStatus(StatusSource::RawCore, kCoreColourFailed);
-}
-
-int StatusFromFinish(int32_t result) {
-    if (result == kFinishErrOutOfMemory) return ENG_OUT_OF_MEMORY;
-    return ToEngineStatus(StatusSource::Finish, result);
-}
-
-int StatusFromGeometry(int result, GeometryOp op) {
-    if (result == kGeometryOk) return ENG_OK;
-    if (result == kGeometryBadArgument && op != GeometryOp::Rotate && op != GeometryOp::Dither)
-        return ENG_BAD_ARGUMENT;
-    return ENG_FILE_ERROR;
-}
-
-int StatusFromNoiseFilter(int result) {
-    if (result == 0) return ENG_OK;
-    if (result == kImageFilterOutOfMemory || result == kRawChannelFilterNoMemory) return ENG_OUT_OF_MEMORY;
-    return ENG_FILE_ERROR;
-}
-
 // --- Camera parameter file references ----------------------------------------
 
 namespace {

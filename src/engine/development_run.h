@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/camera_params.h"
+#include "engine/engine_status.h"
 #include "engine/enhance_param.h"
 #include "engine/qrf_reader.h"
 #include "engine/raw_info.h"
@@ -24,28 +25,6 @@
 #include "pipeline/raw_develop.h"
 
 namespace lumidesk {
-
-// Internal codes of the raw development core family (translated to
-// 848..853 by ToEngineStatus).
-constexpr int kCoreBadSetup = -1000;     // crop outside the sensor, bad geometry or arrangement
-constexpr int kCoreRingFailed = -1001;   // the engine's ring bookkeeping (results 1, 2) or row order
-constexpr int kCoreCandidates = -1002;   // gray-candidate list overflow (result 4)
-constexpr int kCoreHighlight = -1003;    // highlight constants impossible (result 6)
-constexpr int kCoreColourFailed = -1004; // the colour pass could not be prepared
-constexpr int kCoreOther = -1099;
-
-// Engine status of a RawDeveloper / RawDevelopImage result.
-int StatusFromRawDevelop(int result, int engineResult);
-// Engine status of a ColourPassPrepare result (0 and 40 are success).
-int StatusFromColour(int32_t result);
-// Engine status of a finishing-stage result.
-int StatusFromFinish(int32_t result);
-// Engine status of a geometry result: -1000 is 256 for cuts, reductions and
-// enlargement and 1280 for rotation; anything else is 1280.
-enum class GeometryOp { Cut, Rotate, Enlarge, Dither };
-int StatusFromGeometry(int result, GeometryOp op);
-// Engine status of a noise filter result (raw channel or ISO filter).
-int StatusFromNoiseFilter(int result);
 
 // --- Camera parameter file references -----------------------------------------
 
