@@ -15,7 +15,7 @@
 
 #include "batch/batch_options.h"
 #include "batch/batch_run.h"
-#include "engine/camera_data.h"
+#include "shared/camera_data.h"
 #include "qrfgen/camera_file_writer.h"
 #include "qrfgen/ext_params_writer.h"
 #include "qrfgen/qrf_writer.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "browse/folder_listing.h"
+#include "batch/folder_listing.h"
 #include "browse/qrf_thumbnail.h"
 #include "engine/engine_api.h"
 #include "qrfgen/qrf_writer.h"

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 #include "pipeline/film_noise_reduction.h"
 #include "pipeline/iso_noise_filter.h"
 #include "pipeline/vivid.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/raw_info.h"
+#include "shared/raw_info.h"
 #include "output/output_writer.h"
 
 using namespace lumidesk;

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "engine/engine_api.h"
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 #include "bench_support.h"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include "editing/param_set.h"
 #include "engine/engine_api.h"
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 #include "bench_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/data_base_item.h"
-#include "engine/enhance_param.h"
+#include "shared/data_base_item.h"
+#include "shared/enhance_param.h"
 #include "engine/tool_params.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

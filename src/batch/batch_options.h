@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "batch/output_condition.h"
-#include "engine/enhance_param.h"
 #include "engine/param_table.h"
+#include "shared/enhance_param.h"
 
 namespace lumidesk {
 

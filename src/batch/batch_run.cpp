@@ -11,16 +11,16 @@
 #include "batch/console_listener.h"
 #include "batch/develop_thread.h"
 #include "batch/engine_batch_steps.h"
-#include "batch/file_tools.h"
+#include "shared/file_tools.h"
 #include "batch/selection_model.h"
-#include "browse/folder_listing.h"
+#include "batch/folder_listing.h"
 #include "editing/param_files.h"
-#include "engine/data_base_item.h"
+#include "shared/data_base_item.h"
 #include "engine/engine_api.h"
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 #include "engine/tool_params.h"
 #include "shared/install_layout.h"
-#include "shell/localize_mgr.h"
+#include "shared/localize_mgr.h"
 
 namespace lumidesk {
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <system_error>
 
-#include "batch/file_tools.h"
-#include "shell/localize_mgr.h"
+#include "shared/file_tools.h"
+#include "shared/localize_mgr.h"
 
 namespace lumidesk {
 

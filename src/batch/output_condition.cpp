@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "batch/file_tools.h"
-#include "engine/byte_stream.h"
-#include "shell/archive_text.h"
-#include "shell/localize_mgr.h"
+#include "shared/file_tools.h"
+#include "shared/byte_stream.h"
+#include "shared/archive_text.h"
+#include "shared/localize_mgr.h"
 
 namespace lumidesk {
 

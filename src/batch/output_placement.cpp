@@ -8,7 +8,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "batch/file_tools.h"
+#include "shared/file_tools.h"
 
 namespace lumidesk {
 

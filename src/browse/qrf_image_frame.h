@@ -9,7 +9,7 @@
 
 #include "browse/grid_geometry.h"
 #include "browse/qrf_thumbnail.h"
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 
 namespace lumidesk {
 

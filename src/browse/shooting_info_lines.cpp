@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/localize_mgr.h"
+#include "shared/localize_mgr.h"
 
 namespace lumidesk {
 

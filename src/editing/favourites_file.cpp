@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "batch/file_tools.h"
-#include "engine/byte_stream.h"
-#include "shell/archive_text.h"
+#include "shared/file_tools.h"
+#include "shared/byte_stream.h"
+#include "shared/archive_text.h"
 
 namespace lumidesk {
 

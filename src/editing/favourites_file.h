@@ -7,7 +7,7 @@
 // width and height (int32), the pixels (height rows of width x 3 bytes,
 // blue-green-red, padded to a multiple of 4, bottom row first), the date
 // text, the comment text and the parameter record (159776 bytes). Texts are
-// length-prefixed (see shell/archive_text.h).
+// length-prefixed (see shared/archive_text.h).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 
 namespace lumidesk {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/byte_stream.h"
 #include "engine/param_table.h"
+#include "shared/byte_stream.h"
 #include "pipeline/white_balance.h"
 
 namespace lumidesk {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 
 namespace lumidesk {
 

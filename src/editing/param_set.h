@@ -15,8 +15,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/enhance_param.h"
 #include "engine/param_table.h"
+#include "shared/enhance_param.h"
 
 namespace lumidesk {
 

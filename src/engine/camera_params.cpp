@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/byte_stream.h"
+#include "shared/byte_stream.h"
 
 namespace lumidesk {
 

@@ -35,8 +35,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/camera_data.h"
-#include "engine/enhance_param.h"
+#include "shared/camera_data.h"
+#include "shared/enhance_param.h"
 
 namespace lumidesk {
 

@@ -8,8 +8,8 @@
 
 #include "engine/engine_api.h"
 #include "engine/engine_status.h"
+#include "engine/colour_params_record.h"
 #include "pipeline/band_runner.h"
-#include "pipeline/colour_params_record.h"
 #include "pipeline/geometry.h"
 #include "pipeline/image_filter.h"
 #include "pipeline/raw_channel_filter.h"

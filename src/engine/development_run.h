@@ -17,9 +17,9 @@
 
 #include "engine/camera_params.h"
 #include "engine/engine_status.h"
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 #include "engine/qrf_reader.h"
-#include "engine/raw_info.h"
+#include "shared/raw_info.h"
 #include "pipeline/colour_pass.h"
 #include "pipeline/finish_stage.h"
 #include "pipeline/raw_develop.h"

@@ -16,8 +16,8 @@
 
 #include <stdint.h>
 
-#include "engine/enhance_param.h"
-#include "engine/raw_info.h"
+#include "shared/enhance_param.h"
+#include "shared/raw_info.h"
 
 #ifdef __cplusplus
 extern "C" {

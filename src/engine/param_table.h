@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 
 namespace lumidesk {
 

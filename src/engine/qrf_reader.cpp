@@ -10,7 +10,7 @@
 
 #include <jpeglib.h>
 
-#include "engine/byte_stream.h"
+#include "shared/byte_stream.h"
 
 extern "C" void RawInfoFreeLists(RAW_INFO* info) {
     if (!info) return;

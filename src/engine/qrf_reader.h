@@ -18,7 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/raw_info.h"
+#include "shared/raw_info.h"
 
 namespace lumidesk {
 

@@ -18,7 +18,7 @@
 
 #include <cstdint>
 
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 #include "engine/qrf_reader.h"
 #include "pipeline/film_params.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <locale.h>
 
-#include "engine/data_base_item.h"
+#include "shared/data_base_item.h"
 
 namespace lumidesk {
 

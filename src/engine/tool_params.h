@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 
 namespace lumidesk {
 

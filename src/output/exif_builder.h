@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/raw_info.h"
+#include "shared/raw_info.h"
 
 namespace lumidesk {
 

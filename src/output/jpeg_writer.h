@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/raw_info.h"
+#include "shared/raw_info.h"
 #include "output/output_path.h"
 
 namespace lumidesk {

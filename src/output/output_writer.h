@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/raw_info.h"
+#include "shared/raw_info.h"
 #include "output/output_path.h"
 
 namespace lumidesk {

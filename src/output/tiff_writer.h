@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/raw_info.h"
+#include "shared/raw_info.h"
 #include "output/output_path.h"
 
 namespace lumidesk {

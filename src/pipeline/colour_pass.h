@@ -15,7 +15,7 @@
 //   COLOUR_PASS pass;                          // tables, reusable
 //   COLOUR_PARAMS params;
 //   ColourPassSetDefaults(pass, params);
-//   ... fill white balance, exposure, camera data (see colour_params_record.h)
+//   ... fill white balance, exposure, camera data (see engine/colour_params_record.h)
 //   int rc = ColourPassPrepare(pass, params, grayStats);   // 0 or 40 = ok
 //   for each row: ColourPassProcessRow(pass, in, width, out);
 #pragma once
@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/camera_data.h"
+#include "shared/camera_data.h"
 #include "pipeline/gray_stats.h"
 
 namespace lumidesk {

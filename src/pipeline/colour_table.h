@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/camera_data.h"
+#include "shared/camera_data.h"
 #include "pipeline/colour_pass.h"
 
 namespace lumidesk {

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/data_base_item.h"
+#include "shared/data_base_item.h"
 #include "pipeline/image_filter.h"
 
 namespace lumidesk {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/data_base_item.h"
-#include "engine/enhance_param.h"
+#include "shared/data_base_item.h"
+#include "shared/enhance_param.h"
 
 namespace lumidesk {
 

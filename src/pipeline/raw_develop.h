@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/camera_data.h"
+#include "shared/camera_data.h"
 #include "pipeline/gray_stats.h"
 #include "pipeline/raw_engine.h"
 

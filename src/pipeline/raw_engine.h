@@ -19,7 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/camera_data.h"
+#include "shared/camera_data.h"
 #include "pipeline/colour_difference_filters.h"
 #include "pipeline/gray_stats.h"
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "batch/output_condition.h"
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 
 namespace lumidesk {
 

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <vector>
 
-#include "batch/file_tools.h"
-#include "shell/localize_mgr.h"
+#include "shared/file_tools.h"
+#include "shared/localize_mgr.h"
 
 namespace lumidesk {
 

@@ -19,7 +19,7 @@
 #include "batch/batch_run.h"
 #include "batch/console_interrupt.h"
 #include "batch/develop_thread.h"
-#include "batch/file_tools.h"
+#include "shared/file_tools.h"
 #include "batch/output_placement.h"
 #include "editing/param_files.h"
 #include "engine/engine_api.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "batch/develop_thread.h"
-#include "batch/file_tools.h"
+#include "shared/file_tools.h"
 #include "support/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;

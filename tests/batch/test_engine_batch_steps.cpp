@@ -8,7 +8,7 @@
 
 #include "batch/develop_thread.h"
 #include "batch/engine_batch_steps.h"
-#include "batch/file_tools.h"
+#include "shared/file_tools.h"
 #include "qrfgen/scenes.h"
 #include "support/fixtures.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "batch/output_condition.h"
-#include "engine/byte_stream.h"
+#include "shared/byte_stream.h"
 
 using namespace lumidesk;
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/file_tools.h"
+#include "shared/file_tools.h"
 #include "batch/output_placement.h"
 #include "support/scoped_temp_dir.h"
 

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "browse/folder_listing.h"
+#include "batch/folder_listing.h"
 #include "browse/grid_geometry.h"
 
 namespace lumidesk {

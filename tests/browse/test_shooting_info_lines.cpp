@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "browse/shooting_info_lines.h"
-#include "shell/localize_mgr.h"
+#include "shared/localize_mgr.h"
 
 using namespace lumidesk;
 

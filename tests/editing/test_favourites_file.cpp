@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/file_tools.h"
+#include "shared/file_tools.h"
 #include "editing/favourites_file.h"
 #include "support/scoped_temp_dir.h"
 

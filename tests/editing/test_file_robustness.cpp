@@ -9,7 +9,7 @@
 #include "editing/favourites_file.h"
 #include "editing/param_files.h"
 #include "shell/app_configuration.h"
-#include "shell/localize_mgr.h"
+#include "shared/localize_mgr.h"
 
 using namespace lumidesk;
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/engine_api.h"
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 #include "qrfgen/qrf_writer.h"
 #include "qrfgen/scenes.h"
 #include "support/fixtures.h"

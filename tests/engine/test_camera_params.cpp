@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/camera_params.h"
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 #include "qrfgen/camera_file_writer.h"
 
 using namespace lumidesk;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_base_item.h"
+#include "shared/data_base_item.h"
 #include "engine/engine_api.h"
 #include "qrfgen/jpeg_io.h"
 #include "support/fixtures.h"

@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "engine/engine_api.h"
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 #include "engine/tool_params.h"
 #include "qrfgen/camera_file_writer.h"
 #include "qrfgen/ext_params_writer.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_base_item.h"
-#include "engine/enhance_param.h"
+#include "shared/data_base_item.h"
+#include "shared/enhance_param.h"
 #include "engine/tool_params.h"
 #include "qrfgen/ext_params_writer.h"
 

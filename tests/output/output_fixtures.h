@@ -12,7 +12,7 @@
 #include <iterator>
 #include <sys/stat.h>
 
-#include "engine/raw_info.h"
+#include "shared/raw_info.h"
 
 namespace lumidesk::test {
 

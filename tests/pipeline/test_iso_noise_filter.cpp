@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_base_item.h"
-#include "engine/enhance_param.h"
+#include "shared/data_base_item.h"
+#include "shared/enhance_param.h"
 #include "pipeline/conv_rgb_to_ycbcr.h"
 #include "pipeline/conv_ycbcr_to_rgb.h"
 #include "pipeline/cr_blur_for_rgb.h"

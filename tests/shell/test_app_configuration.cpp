@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/file_tools.h"
+#include "shared/file_tools.h"
 #include "shell/app_configuration.h"
 #include "shell/machine_settings.h"
 #include "support/scoped_temp_dir.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/byte_stream.h"
+#include "shared/byte_stream.h"
 #include "engine/camera_params.h"
 #include "qrfgen/qrf_writer.h"
 

@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/camera_data.h"
+#include "shared/camera_data.h"
 
 namespace lumidesk::qrfgen {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "engine/byte_stream.h"
-#include "engine/enhance_param.h"
+#include "shared/byte_stream.h"
+#include "shared/enhance_param.h"
 #include "engine/tool_params.h"
 #include "qrfgen/qrf_writer.h"
 

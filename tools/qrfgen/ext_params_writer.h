@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/data_base_item.h"
+#include "shared/data_base_item.h"
 
 namespace lumidesk::qrfgen {
 

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/byte_stream.h"
+#include "shared/byte_stream.h"
 #include "qrfgen/scenes.h"
 
 namespace lumidesk::qrfgen {

@@ -5,7 +5,7 @@
 // after each step.
 #pragma once
 
-#include "shell/ui/dpi_dialog.h"
+#include "shared/ui/dpi_dialog.h"
 
 class QLabel;
 class QProgressBar;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "browse/grid_geometry.h"
-#include "shell/ui/dpi_dialog.h"
+#include "shared/ui/dpi_dialog.h"
 
 class QPushButton;
 class QRadioButton;

@@ -29,7 +29,7 @@ void CExifInfoPage::OnImageChanged(int32_t fileId, const QString& path) {
 
 void CExifInfoPage::EnableControls(bool enable) {
     // The preview is hidden in the multiple browsing mode.
-    const bool previewShown = !preview() || preview()->isVisible();
+    const bool previewShown = !changeSink() || changeSink()->IsImageShown();
     Rebuild(enable && previewShown ? fileId_ : 0, path_);
 }
 

@@ -6,7 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "browse/folder_listing.h"
+#include "batch/folder_listing.h"
 #include "browse/ui/image_view.h"
 #include "shell/ui/ui_texts.h"
 

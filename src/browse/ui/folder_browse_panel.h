@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "shell/ui/dpi_dialog.h"
+#include "shared/ui/dpi_dialog.h"
 
 class QPushButton;
 

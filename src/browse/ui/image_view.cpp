@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-#include "shell/ui/dpi_dialog.h"
+#include "shared/ui/dpi_dialog.h"
 
 namespace lumidesk {
 

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "browse/folder_listing.h"
+#include "batch/folder_listing.h"
 #include "browse/ui/browse_multi_panel.h"
 #include "browse/ui/folder_browse_panel.h"
 #include "browse/ui/image_view.h"
@@ -24,7 +24,7 @@
 #include "shell/app_context.h"
 #include "shell/machine_settings.h"
 #include "shell/ui/about_dlg.h"
-#include "shell/ui/message_box.h"
+#include "shared/ui/message_box.h"
 #include "shell/ui/ui_texts.h"
 
 namespace lumidesk {

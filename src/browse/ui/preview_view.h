@@ -22,6 +22,7 @@
 
 #include "browse/overexposure_warning.h"
 #include "browse/ui/display_colour.h"
+#include "editing/param_change_sink.h"
 #include "editing/param_set.h"
 #include "editing/ui/panel_dlg.h"
 #include "engine/engine_api.h"
@@ -30,7 +31,7 @@ class QMenu;
 
 namespace lumidesk {
 
-class CQRFPreView : public QWidget {
+class CQRFPreView : public QWidget, public IParamChangeSink {
     Q_OBJECT
 public:
     // Tool modes; the gray-point pick is a separate bit.
@@ -54,10 +55,12 @@ public:
     bool OpenPath(const QString& path, int rotation);
 
     // --- Parameter set (the change kinds, undo, redo, Initialize)
-    bool ApplyChange(ChangeKind kind, const ENHANCE_PARAM& partial, bool pushUndo = true, bool clearRedo = true);
+    bool ApplyChange(ChangeKind kind, const ENHANCE_PARAM& partial, bool pushUndo = true,
+                     bool clearRedo = true) override;
     // After changes applied without an undo entry (a slider drag): pushes
     // the current set on the undo stack and empties the redo stack.
-    void CommitChange();
+    void CommitChange() override;
+    bool IsImageShown() const override { return isVisible(); }
     bool Undo();
     bool Redo();
     // The Initialize command: asks MSG043 (OK / Cancel), then shows the reset

@@ -43,6 +43,7 @@ void CEffectPanel::SetPage(int index, CPageBase* page) {
     CPageBase* old = pages_[index];
     page->EmbedAsPanel(tabs_);
     page->SetPreview(preview());
+    if (sink_) page->SetChangeSink(sink_);
     const int current = tabs_->currentIndex();
     tabs_->removeTab(index);
     tabs_->insertTab(index, page, CaptionText(kTabCaptions[index]));
@@ -88,6 +89,11 @@ void CEffectPanel::OnToolModeChanged(int toolMode) {
 void CEffectPanel::SetPreview(CQRFPreView* preview) {
     CPanelDlg::SetPreview(preview);
     for (CPageBase* p : pages_) p->SetPreview(preview);
+}
+
+void CEffectPanel::SetChangeSink(IParamChangeSink* sink) {
+    sink_ = sink;
+    for (CPageBase* p : pages_) p->SetChangeSink(sink);
 }
 
 void CEffectPanel::EnableControls(bool enable) {

@@ -28,6 +28,9 @@ public:
     CPageBase* page(int index) const;
     QTabWidget* tabs() const { return tabs_; }
 
+    // Where the pages send their changes (the preview); kept for pages put in later.
+    void SetChangeSink(IParamChangeSink* sink);
+
     // True when every page is complete (the gray point is picked when asked for).
     bool IsComplete() const;
 
@@ -43,6 +46,7 @@ public:
 private:
     QTabWidget* tabs_ = nullptr;
     std::vector<CPageBase*> pages_;
+    IParamChangeSink* sink_ = nullptr;
 };
 
 }  // namespace lumidesk

@@ -15,6 +15,11 @@ namespace lumidesk {
 
 CPageBase::CPageBase(QWidget* parent) : CDpiDialog(parent) {}
 
+void CPageBase::SetPreview(CQRFPreView* preview) {
+    preview_ = preview;
+    sink_ = preview;
+}
+
 void CPageBase::OnDeveloped(int, const ENHANCE_PARAM&) {}
 void CPageBase::ShowParameters(bool, const ENHANCE_PARAM&) {}
 void CPageBase::OnImageChanged(int32_t, const QString&) {}
@@ -25,7 +30,7 @@ void CPageBase::EnableControls(bool) {}
 bool CPageBase::IsComplete() const { return true; }
 
 bool CPageBase::ApplyField(ChangeKind kind, const std::function<void(ENHANCE_PARAM&)>& set) {
-    if (guard_ || !preview_) return false;
+    if (guard_ || !sink_) return false;
     auto partial = std::make_unique<ENHANCE_PARAM>();
     std::memset(partial.get(), 0, sizeof *partial);
     if (set) set(*partial);
@@ -33,9 +38,9 @@ bool CPageBase::ApplyField(ChangeKind kind, const std::function<void(ENHANCE_PAR
 }
 
 bool CPageBase::ApplyPartial(ChangeKind kind, const ENHANCE_PARAM& partial, bool pushUndo, bool clearRedo) {
-    if (guard_ || !preview_) return false;
+    if (guard_ || !sink_) return false;
     Guard guard(this);
-    return preview_->ApplyChange(kind, partial, pushUndo, clearRedo);
+    return sink_->ApplyChange(kind, partial, pushUndo, clearRedo);
 }
 
 QLayout* CPageBase::SliderRow(CSliderBinder* binder, QWidget* unit) {
@@ -65,7 +70,7 @@ CSliderBinder* CPageBase::BindSlider(ParamId id, const SliderLook& look) {
             return ApplyPartial(kind, partial, pushUndo, clearRedo);
         },
         [this] {
-            if (preview_) preview_->CommitChange();
+            if (sink_) sink_->CommitChange();
         });
 }
 

@@ -13,10 +13,11 @@ class QLayout;
 #include <cstdint>
 #include <functional>
 
+#include "editing/param_change_sink.h"
 #include "editing/param_set.h"
 #include "editing/ui/panel_dlg.h"
 #include "editing/ui/slider_binder.h"
-#include "shell/ui/dpi_dialog.h"
+#include "shared/ui/dpi_dialog.h"
 
 namespace lumidesk {
 
@@ -39,16 +40,20 @@ public:
     // page's gray point).
     virtual bool IsComplete() const;
 
-    void SetPreview(CQRFPreView* preview) { preview_ = preview; }
+    // The preview the page reads from; it is also where the changes go.
+    void SetPreview(CQRFPreView* preview);
     CQRFPreView* preview() const { return preview_; }
+    // Where ApplyField sends the changes (the preview).
+    void SetChangeSink(IParamChangeSink* sink) { sink_ = sink; }
+    IParamChangeSink* changeSink() const { return sink_; }
 
     // Builds a zero record, lets `set` fill the changed fields and applies it
     // with the kind (undo push and redo clearing). Nothing happens while the
-    // guard is held or without a preview. True when the set changed.
+    // guard is held or without a change sink. True when the set changed.
     bool ApplyField(ChangeKind kind, const std::function<void(ENHANCE_PARAM&)>& set);
 
     // Applies a partial record (undo push and redo clearing as given) under
-    // the guard; nothing while the guard is held or without a preview.
+    // the guard; nothing while the guard is held or without a change sink.
     bool ApplyPartial(ChangeKind kind, const ENHANCE_PARAM& partial, bool pushUndo = true, bool clearRedo = true);
 
     // The slider, box and spin of a table parameter, bound to it: the
@@ -81,6 +86,7 @@ public:
 
 private:
     CQRFPreView* preview_ = nullptr;
+    IParamChangeSink* sink_ = nullptr;
     bool guard_ = false;
 };
 

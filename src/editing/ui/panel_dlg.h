@@ -12,7 +12,7 @@
 #include <cstdint>
 
 #include "engine/engine_api.h"
-#include "shell/ui/dpi_dialog.h"
+#include "shared/ui/dpi_dialog.h"
 
 namespace lumidesk {
 

@@ -4,7 +4,7 @@
 
 #include "shell/app_configuration.h"
 #include "shell/app_context.h"
-#include "shell/ui/message_box.h"
+#include "shared/ui/message_box.h"
 #include "shell/ui/ui_texts.h"
 
 namespace lumidesk {

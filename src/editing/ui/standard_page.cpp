@@ -18,7 +18,7 @@
 #include "editing/ui/param_file_dialog.h"
 #include "shell/app_configuration.h"
 #include "shell/app_context.h"
-#include "shell/ui/message_box.h"
+#include "shared/ui/message_box.h"
 #include "shell/ui/ui_texts.h"
 
 namespace lumidesk {

@@ -2,7 +2,7 @@
 // anywhere closes it.
 #pragma once
 
-#include "shell/ui/dpi_dialog.h"
+#include "shared/ui/dpi_dialog.h"
 
 namespace lumidesk {
 

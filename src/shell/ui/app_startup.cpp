@@ -9,15 +9,15 @@
 #include <system_error>
 
 #include "browse/ui/main_window.h"
-#include "engine/data_base_item.h"
+#include "shared/data_base_item.h"
 #include "engine/engine_api.h"
 #include "engine/tool_params.h"
 #include "shell/app_context.h"
 #include "shell/machine_settings.h"
-#include "shell/ui/dpi_dialog.h"
+#include "shared/ui/dpi_dialog.h"
 #include "shell/ui/instance_channel.h"
 #include "shell/ui/main_window_setup.h"
-#include "shell/ui/message_box.h"
+#include "shared/ui/message_box.h"
 #include "shell/ui/splash_window.h"
 #include "shell/ui/screen_profile.h"
 

@@ -21,8 +21,8 @@
 
 #include "shell/app_configuration.h"
 #include "shell/instance_lock.h"
-#include "shell/localize_mgr.h"
 #include "shared/install_layout.h"
+#include "shared/localize_mgr.h"
 
 namespace lumidesk {
 

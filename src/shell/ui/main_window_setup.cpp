@@ -89,6 +89,7 @@ void InstallPanels(CMainWindow& window) {
     preview->AddListener(parameters);
     preview->AddListener(viewControl);
     parameters->SetPreview(preview);
+    parameters->SetChangeSink(preview);
     viewControl->SetPreview(preview);
     parameters->EnableControls(false);
     viewControl->EnableControls(false);

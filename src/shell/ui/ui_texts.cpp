@@ -1,7 +1,7 @@
 #include "shell/ui/ui_texts.h"
 
 #include "shell/app_context.h"
-#include "shell/localize_mgr.h"
+#include "shared/localize_mgr.h"
 
 namespace lumidesk {
 

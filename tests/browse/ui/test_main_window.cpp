@@ -19,7 +19,7 @@
 #include "browse/ui/main_window_commands.h"
 #include "engine/engine_api.h"
 #include "shell/app_context.h"
-#include "shell/ui/message_box.h"
+#include "shared/ui/message_box.h"
 #include "support/fixtures.h"
 
 using namespace lumidesk;

@@ -26,7 +26,7 @@
 #include "qrfgen/scenes.h"
 #include "shell/app_configuration.h"
 #include "shell/app_context.h"
-#include "shell/ui/message_box.h"
+#include "shared/ui/message_box.h"
 #include "support/fixtures.h"
 
 using namespace lumidesk;

@@ -52,9 +52,9 @@ private slots:
         auto* film = new TestPage;
         panel.SetPage(CEffectPanel::kPageBasic, basic);
         panel.SetPage(CEffectPanel::kPageFilm, film);
-        panel.SetPreview(&preview);
+        panel.SetChangeSink(&preview);
         preview.AddListener(&panel);
-        QCOMPARE(basic->preview(), &preview);
+        QCOMPARE(basic->changeSink(), static_cast<IParamChangeSink*>(&preview));
         QCOMPARE(panel.tabs()->tabText(1), QStringLiteral("Film"));
 
         basic->complete = false;

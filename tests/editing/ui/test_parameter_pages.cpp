@@ -22,7 +22,7 @@
 #include "editing/ui/special_page.h"
 #include "editing/ui/spin_button.h"
 #include "editing/ui/standard_page.h"
-#include "shell/ui/message_box.h"
+#include "shared/ui/message_box.h"
 #include "support/scoped_temp_dir.h"
 
 using namespace lumidesk;

@@ -9,7 +9,7 @@
 #include "shell/instance_lock.h"
 #include "shell/ui/app_startup.h"
 #include "shell/ui/instance_channel.h"
-#include "shell/ui/message_box.h"
+#include "shared/ui/message_box.h"
 #include "support/fixtures.h"
 
 using namespace lumidesk;

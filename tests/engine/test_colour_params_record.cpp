@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "pipeline/colour_params_record.h"
+#include "engine/colour_params_record.h"
 
 namespace lumidesk {
 namespace {

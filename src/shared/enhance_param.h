@@ -17,7 +17,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "engine/camera_data.h"
+#include "shared/camera_data.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "engine/camera_data.h"
-#include "engine/enhance_param.h"
+#include "shared/camera_data.h"
+#include "shared/enhance_param.h"
 #include "pipeline/colour_pass.h"
 
 namespace lumidesk {

@@ -1,4 +1,4 @@
-#include "shell/localize_mgr.h"
+#include "shared/localize_mgr.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "engine/data_base_item.h"
+#include "shared/data_base_item.h"
 
 #include <climits>
 #include <cstdarg>
@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/byte_stream.h"
+#include "shared/byte_stream.h"
 
 namespace lumidesk {
 

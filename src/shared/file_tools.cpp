@@ -1,4 +1,4 @@
-#include "batch/file_tools.h"
+#include "shared/file_tools.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>

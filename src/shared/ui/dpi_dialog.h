@@ -13,7 +13,7 @@
 #include <QFont>
 #include <QHash>
 
-#include "shell/localize_mgr.h"
+#include "shared/localize_mgr.h"
 
 namespace lumidesk {
 

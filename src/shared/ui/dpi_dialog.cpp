@@ -1,4 +1,4 @@
-#include "shell/ui/dpi_dialog.h"
+#include "shared/ui/dpi_dialog.h"
 
 #include <QApplication>
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
-#include "shell/archive_text.h"
+#include "shared/archive_text.h"
 
-#include "engine/byte_stream.h"
+#include "shared/byte_stream.h"
 
 namespace lumidesk {
 

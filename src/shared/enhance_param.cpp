@@ -1,8 +1,8 @@
-#include "engine/enhance_param.h"
+#include "shared/enhance_param.h"
 
 #include <cstring>
 
-#include "engine/byte_stream.h"
+#include "shared/byte_stream.h"
 
 namespace lumidesk {
 

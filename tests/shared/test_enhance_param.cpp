@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/byte_stream.h"
-#include "engine/enhance_param.h"
+#include "shared/byte_stream.h"
+#include "shared/enhance_param.h"
 
 using namespace lumidesk;
 

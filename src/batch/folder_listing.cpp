@@ -1,4 +1,4 @@
-#include "browse/folder_listing.h"
+#include "batch/folder_listing.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "shell/localize_mgr.h"
+#include "shared/localize_mgr.h"
 
 using namespace lumidesk;
 

@@ -1,4 +1,4 @@
-#include "shell/ui/message_box.h"
+#include "shared/ui/message_box.h"
 
 #include <QMessageBox>
 

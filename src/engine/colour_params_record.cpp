@@ -1,4 +1,4 @@
-#include "pipeline/colour_params_record.h"
+#include "engine/colour_params_record.h"
 
 #include <algorithm>
 
