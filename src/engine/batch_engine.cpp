@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "engine/engine_status.h"
@@ -14,6 +15,25 @@ namespace lumidesk {
 namespace {
 
 BatchEngine* gBatch = nullptr;
+
+// One 16-bit image buffer outlives the batch engine of a file, so the next
+// file develops into memory that is already there (fresh memory is costly:
+// the kernel zero-fills every page on first touch). Only one: a second kept
+// buffer would raise the memory of the raw step above the finishing step's
+// two images, the most a file needs. The development thread alone creates
+// and destroys batch engines; the lock keeps a stray caller safe.
+std::mutex gKeptMutex;
+std::vector<uint16_t> gKeptImage;
+
+std::vector<uint16_t> TakeKeptImage() {
+    std::lock_guard<std::mutex> lock(gKeptMutex);
+    return std::move(gKeptImage);
+}
+
+void KeepImage(std::vector<uint16_t>&& image) {
+    std::lock_guard<std::mutex> lock(gKeptMutex);
+    if (image.size() > gKeptImage.size()) gKeptImage = std::move(image);
+}
 
 // The writers ask for the path with a 32-bit size; the interface's callback
 // takes 64 bits.
@@ -28,8 +48,14 @@ int BridgePath(uint64_t byteCount, const char** path, void* context) {
 
 }  // namespace
 
-BatchEngine::BatchEngine() = default;
-BatchEngine::~BatchEngine() = default;
+BatchEngine::BatchEngine() : image_(TakeKeptImage()) {}
+
+BatchEngine::~BatchEngine() {
+    // The larger 16-bit buffer is kept for the next file; the other is freed.
+    if (spare_.size() > image_.size()) std::swap(image_, spare_);
+    spare_ = std::vector<uint16_t>();
+    KeepImage(std::move(image_));
+}
 
 int BatchEngine::Create(const BATCH_JOB& job) {
     if (phase_ != BatchPhase::None) return ENG_BAD_ARGUMENT;
@@ -152,6 +178,9 @@ int BatchEngine::RunStage(StageId id) {
         if (!EnsureSize(spare_, stride * size_t(height_))) return ENG_OUT_OF_MEMORY;
         if (int32_t rc = finish_.FinishRows(image_.data(), stride, spare_.data(), stride)) return StatusFromFinish(rc);
         std::swap(image_, spare_);
+        // The unfinished image is not needed again: one image from here on,
+        // as the write step's conversions add their own.
+        spare_ = std::vector<uint16_t>();
         return ENG_OK;
     }
     case StageId::Enlarge: {
@@ -175,6 +204,7 @@ int BatchEngine::RunStage(StageId id) {
         if (int s = StatusFromGeometry(EnlargeImage(&e, image_.data(), spare_.data()), GeometryOp::Enlarge))
             return s;
         std::swap(image_, spare_);
+        spare_ = std::vector<uint16_t>();
         width_ = w;
         height_ = h;
         return ENG_OK;
@@ -193,8 +223,9 @@ int BatchEngine::RunStage(StageId id) {
         const int rc = DitherTo8Bit(height_, width_, static_cast<int32_t>(Stride16(width_)),
                                     static_cast<int32_t>(stride8), image_.data(), image8_.data());
         if (int s = StatusFromGeometry(rc, GeometryOp::Dither)) return s;
+        // The 16-bit image goes to the next file (KeepImage holds one buffer).
+        KeepImage(std::move(image_));
         image_ = std::vector<uint16_t>();
-        spare_ = std::vector<uint16_t>();
         imageBits_ = 8;
         return ENG_OK;
     }

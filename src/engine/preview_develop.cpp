@@ -63,15 +63,17 @@ int CompleteDevelopment(PreviewFile& file) {
     return ENG_OK;
 }
 
-// A working image of the full size, zero-filled, reusing a released file's
-// memory when there is one.
-int AllocateWorking(PreviewEngine& engine, PreviewFile& file) {
+// A working image of the full size, reusing a released file's memory when
+// there is one. The row-wise development starts from zeros (a cancelled row
+// loop leaves the rows it never reached black); the one-pass development
+// writes every pixel, so a reused buffer is not cleared first.
+int AllocateWorking(PreviewEngine& engine, PreviewFile& file, bool zeroFill) {
     if (file.working.size() < kWorkingSamples) {
         std::vector<uint16_t> spare = engine.takeSpareWorking();
         if (spare.size() >= kWorkingSamples) file.working = std::move(spare);
     }
     if (file.working.size() >= kWorkingSamples) {
-        std::fill(file.working.begin(), file.working.end(), uint16_t(0));
+        if (zeroFill) std::fill(file.working.begin(), file.working.end(), uint16_t(0));
         return ENG_OK;
     }
     return EnsureSize(file.working, kWorkingSamples) ? ENG_OK : ENG_OUT_OF_MEMORY;
@@ -87,7 +89,7 @@ int DevelopOnePass(PreviewEngine& engine, PreviewFile& file) {
     RAW_DEVELOP_SETUP setup;
     if (int rc = MakeRawDevelopSetup(file.raw->info, file.sensor, dev.camera.data(), dev.tuning, true, &setup))
         return rc;
-    if (int rc = AllocateWorking(engine, file)) return rc;
+    if (int rc = AllocateWorking(engine, file, false)) return rc;
     int engineResult = 0;
     dev.gray.reset();
     const int rc = RawDevelopImage(setup, file.working.data(), Stride16(ENG_IMAGE_WIDTH), &dev.gray, 2,
@@ -217,7 +219,7 @@ int PreviewBeginDevelop(PreviewEngine& engine, PreviewFile& file, int32_t* rows)
     RAW_DEVELOP_SETUP setup;
     if (int rc = MakeRawDevelopSetup(file.raw->info, file.sensor, dev.camera.data(), dev.tuning, true, &setup))
         return rc;
-    if (int rc = AllocateWorking(engine, file)) return rc;
+    if (int rc = AllocateWorking(engine, file, true)) return rc;
     const int rc = dev.developer.Begin(setup, file.working.data(), Stride16(ENG_IMAGE_WIDTH));
     if (rc != kRawDevelopOk) return StatusFromRawDevelop(rc, dev.developer.engineResult());
     dev.developing = true;
