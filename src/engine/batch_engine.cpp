@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "engine/engine_status.h"
@@ -14,6 +15,25 @@ namespace lumidesk {
 namespace {
 
 BatchEngine* gBatch = nullptr;
+
+// One 16-bit image buffer outlives the batch engine of a file, so the next
+// file develops into memory that is already there (fresh memory is costly:
+// the kernel zero-fills every page on first touch). Only one: a second kept
+// buffer would raise the memory of the raw step above the finishing step's
+// two images, the most a file needs. The development thread alone creates
+// and destroys batch engines; the lock keeps a stray caller safe.
+std::mutex gKeptMutex;
+std::vector<uint16_t> gKeptImage;
+
+std::vector<uint16_t> TakeKeptImage() {
+    std::lock_guard<std::mutex> lock(gKeptMutex);
+    return std::move(gKeptImage);
+}
+
+void KeepImage(std::vector<uint16_t>&& image) {
+    std::lock_guard<std::mutex> lock(gKeptMutex);
+    if (image.size() > gKeptImage.size()) gKeptImage = std::move(image);
+}
 
 // The writers ask for the path with a 32-bit size; the interface's callback
 // takes 64 bits.
@@ -28,11 +48,17 @@ int BridgePath(uint64_t byteCount, const char** path, void* context) {
 
 }  // namespace
 
-BatchEngine::BatchEngine() = default;
-BatchEngine::~BatchEngine() = default;
+BatchEngine::BatchEngine() : image_(TakeKeptImage()) {}
+
+BatchEngine::~BatchEngine() {
+    // The larger 16-bit buffer is kept for the next file; the other is freed.
+    if (spare_.size() > image_.size()) std::swap(image_, spare_);
+    spare_ = std::vector<uint16_t>();
+    KeepImage(std::move(image_));
+}
 
 int BatchEngine::Create(const BATCH_JOB& job) {
-    if (step_ != -1) return ENG_BAD_ARGUMENT;
+    if (phase_ != BatchPhase::None) return ENG_BAD_ARGUMENT;
     const size_t len = strnlen(job.path, sizeof job.path);
     if (len >= ENG_PATH_CAPACITY) return ENG_FILE_ERROR;
     if (job.outputWidth <= 0 || job.outputHeight <= 0) return ENG_BAD_ARGUMENT;
@@ -81,114 +107,89 @@ int BatchEngine::Create(const BATCH_JOB& job) {
     finishSettings_ = FinishSettingsFrom(*record_, picture_);
     finishGeometry_ = WholeImageGeometry(w, h, false);
     if (int rc = ConfigureFinish(finish_, finishSettings_, finishGeometry_, 16)) return rc;
-    step_ = 0;
+    phase_ = BatchPhase::Created;
     return ENG_OK;
 }
 
-int BatchEngine::DevelopRaw() {
-    if (step_ != 0) return ENG_BAD_ARGUMENT;
-    RAW_DEVELOP_SETUP setup;
-    if (int rc = MakeRawDevelopSetup(raw_.info, sensor_, camera_.data(), RawTuning::Of(*record_), false, &setup))
-        return rc;
-    const size_t stride = Stride16(ENG_IMAGE_WIDTH);
-    if (!EnsureSize(image_, stride * ENG_IMAGE_HEIGHT)) return ENG_OUT_OF_MEMORY;
-    int engineResult = 0;
-    gray_.reset();
-    const int rc = RawDevelopImage(setup, image_.data(), stride, &gray_, 2, &engineResult);
-    if (rc != kRawDevelopOk) return StatusFromRawDevelop(rc, engineResult);
-    width_ = ENG_IMAGE_WIDTH;
-    height_ = ENG_IMAGE_HEIGHT;
-    // The sensor data is no longer needed.
-    sensor_ = std::vector<uint16_t>();
+// --- Stages --------------------------------------------------------------------
+//
+// The batch configuration of the stage table: develop, reduce, rotate in the
+// develop step; colour; finish; enlarge, ISO noise, dither and write in the
+// write step. The image lives in image_; a stage that cannot work in place
+// writes into spare_ and the two are exchanged.
 
-    // Reduction when both output sides are below the development size.
-    if (outWidth_ < ENG_IMAGE_WIDTH && outHeight_ < ENG_IMAGE_HEIGHT) {
-        std::vector<uint16_t> reduced;
-        if (!EnsureSize(reduced, Stride16(outWidth_) * size_t(outHeight_))) return ENG_OUT_OF_MEMORY;
-        if (int r = ReduceWhole16(image_.data(), width_, height_, stride, reduced.data(), outWidth_, outHeight_))
+int BatchEngine::PrepareStage(StageId id) {
+    switch (id) {
+    case StageId::Develop:
+        return MakeRawDevelopSetup(raw_.info, sensor_, camera_.data(), RawTuning::Of(*record_), false, &setup_);
+    case StageId::Colour:
+        return PrepareColourPass(colour_, *colourParams_, record_.get(), raw_.info, camera_.data(), gray_);
+    case StageId::Finish:
+        // The stage works on the image as it is now (equal to the geometry of
+        // the set-up for every output size).
+        finishGeometry_.regionWidth = width_;
+        finishGeometry_.regionHeight = height_;
+        return ConfigureFinish(finish_, finishSettings_, finishGeometry_, 16);
+    default:
+        return ENG_OK;
+    }
+}
+
+int BatchEngine::RunStage(StageId id) {
+    switch (id) {
+    case StageId::Develop: {
+        const size_t stride = Stride16(ENG_IMAGE_WIDTH);
+        if (!EnsureSize(image_, stride * ENG_IMAGE_HEIGHT)) return ENG_OUT_OF_MEMORY;
+        int engineResult = 0;
+        gray_.reset();
+        const int rc = RawDevelopImage(setup_, image_.data(), stride, &gray_, 2, &engineResult);
+        if (rc != kRawDevelopOk) return StatusFromRawDevelop(rc, engineResult);
+        width_ = ENG_IMAGE_WIDTH;
+        height_ = ENG_IMAGE_HEIGHT;
+        // The sensor data is no longer needed.
+        sensor_ = std::vector<uint16_t>();
+        return ENG_OK;
+    }
+    case StageId::Reduce: {
+        // Only when both output sides are below the development size.
+        if (outWidth_ >= ENG_IMAGE_WIDTH || outHeight_ >= ENG_IMAGE_HEIGHT) return ENG_OK;
+        if (!EnsureSize(spare_, Stride16(outWidth_) * size_t(outHeight_))) return ENG_OUT_OF_MEMORY;
+        if (int r = ReduceWhole16(image_.data(), width_, height_, Stride16(width_), spare_.data(), outWidth_,
+                                  outHeight_))
             return r;
-        image_ = std::move(reduced);
+        std::swap(image_, spare_);
         width_ = outWidth_;
         height_ = outHeight_;
+        return ENG_OK;
     }
-    // The item's rotation; the engine turns the other way round from the
-    // user's count, so 90 and 270 are exchanged.
-    if (rotation_ != 0) {
-        const int32_t angle = rotation_ == 90 ? 270 : rotation_ == 270 ? 90 : rotation_;
-        const bool swap = angle != 180;
-        const int32_t w = swap ? height_ : width_;
-        const int32_t h = swap ? width_ : height_;
-        std::vector<uint16_t> turned;
-        if (!EnsureSize(turned, Stride16(w) * size_t(h))) return ENG_OUT_OF_MEMORY;
-        ROTATE_REQUEST r;
-        r.height = height_;
-        r.width = width_;
-        r.srcStride = static_cast<int32_t>(Stride16(width_));
-        r.dstStride = static_cast<int32_t>(Stride16(w));
-        r.pixelBits = 48;
-        r.angle = angle;
-        r.src = image_.data();
-        r.dst = turned.data();
-        if (int rc2 = StatusFromGeometry(RotateImage(&r), GeometryOp::Rotate)) return rc2;
-        image_ = std::move(turned);
-        width_ = w;
-        height_ = h;
+    case StageId::Rotate:
+        // The item's rotation; the engine turns the other way round from the
+        // user's count, so 90 and 270 are exchanged.
+        return TurnImage16(image_, spare_, &width_, &height_,
+                           rotation_ == 90 ? 270 : rotation_ == 270 ? 90 : rotation_);
+    case StageId::Colour: {
+        const size_t stride = Stride16(width_);
+        ApplyColourRows(colour_, image_.data(), stride, image_.data(), stride, width_, height_, 2);
+        return ENG_OK;
     }
-    step_ = 1;
-    return ENG_OK;
-}
-
-int BatchEngine::ApplyColour() {
-    if (step_ != 1) return ENG_BAD_ARGUMENT;
-    if (int rc = PrepareColourPass(colour_, *colourParams_, record_.get(), raw_.info, camera_.data(), gray_))
-        return rc;
-    const size_t stride = Stride16(width_);
-    ApplyColourRows(colour_, image_.data(), stride, image_.data(), stride, width_, height_, 2);
-    step_ = 2;
-    return ENG_OK;
-}
-
-int BatchEngine::ApplyFinish() {
-    if (step_ != 2) return ENG_BAD_ARGUMENT;
-    const size_t stride = Stride16(width_);
-    // The stage works on the image as it is now (equal to the geometry of
-    // the set-up for every output size).
-    finishGeometry_.regionWidth = width_;
-    finishGeometry_.regionHeight = height_;
-    if (int rc = ConfigureFinish(finish_, finishSettings_, finishGeometry_, 16)) return rc;
-    finish_.SetStatisticsImage(FINISH_IMAGE_VIEW{image_.data(), width_, height_, stride, false}, true);
-    std::vector<uint16_t> finished;
-    if (!EnsureSize(finished, stride * size_t(height_))) return ENG_OUT_OF_MEMORY;
-    if (int32_t rc = finish_.FinishRows(image_.data(), stride, finished.data(), stride)) return StatusFromFinish(rc);
-    image_ = std::move(finished);
-    step_ = 3;
-    return ENG_OK;
-}
-
-int BatchEngine::GetShootingDate(void* record) {
-    if (step_ < 0) return ENG_BAD_ARGUMENT;
-    char* out = static_cast<char*>(record);
-    std::memset(out, 0, 20);
-    if (raw_.info.exif.hasDateTimeOriginal) {
-        std::memcpy(out, raw_.info.exif.dateTimeOriginal, 19);
-        out[19] = 0;
+    case StageId::Finish: {
+        const size_t stride = Stride16(width_);
+        finish_.SetStatisticsImage(FINISH_IMAGE_VIEW{image_.data(), width_, height_, stride, false}, true);
+        if (!EnsureSize(spare_, stride * size_t(height_))) return ENG_OUT_OF_MEMORY;
+        if (int32_t rc = finish_.FinishRows(image_.data(), stride, spare_.data(), stride)) return StatusFromFinish(rc);
+        std::swap(image_, spare_);
+        // The unfinished image is not needed again: one image from here on,
+        // as the write step's conversions add their own.
+        spare_ = std::vector<uint16_t>();
+        return ENG_OK;
     }
-    if (step_ == 3) step_ = 4;
-    return ENG_OK;
-}
-
-int BatchEngine::WriteOutput(OutputPathCallback callback, void* thread) {
-    if (step_ != 3 && step_ != 4) return ENG_BAD_ARGUMENT;
-    // One attempt only: the image is enlarged and converted in place of the
-    // finished one, so a second attempt would start from the wrong image.
-    step_ = 5;
-    // Enlargement to an output size above the development size.
-    if (outWidth_ > ENG_IMAGE_WIDTH || outHeight_ > ENG_IMAGE_HEIGHT) {
+    case StageId::Enlarge: {
+        // To an output size above the development size.
+        if (outWidth_ <= ENG_IMAGE_WIDTH && outHeight_ <= ENG_IMAGE_HEIGHT) return ENG_OK;
         const bool swap = rotation_ == 90 || rotation_ == 270;
         const int32_t w = swap ? outHeight_ : outWidth_;
         const int32_t h = swap ? outWidth_ : outHeight_;
-        std::vector<uint16_t> large;
-        if (!EnsureSize(large, Stride16(w) * size_t(h))) return ENG_OUT_OF_MEMORY;
+        if (!EnsureSize(spare_, Stride16(w) * size_t(h))) return ENG_OUT_OF_MEMORY;
         ENLARGE_REQUEST e;
         e.height = height_;
         e.width = width_;
@@ -200,40 +201,103 @@ int BatchEngine::WriteOutput(OutputPathCallback callback, void* thread) {
         e.clarixPresent = record_->clarixPresent;
         e.clarixW1 = record_->clarixW1;
         e.clarixW2 = record_->clarixW2;
-        const int rc = EnlargeImage(&e, image_.data(), large.data());
-        if (rc == kGeometryNoMemory) return ENG_OUT_OF_MEMORY;
-        if (int s = StatusFromGeometry(rc, GeometryOp::Enlarge)) return s;
-        image_ = std::move(large);
+        if (int s = StatusFromGeometry(EnlargeImage(&e, image_.data(), spare_.data()), GeometryOp::Enlarge))
+            return s;
+        std::swap(image_, spare_);
+        spare_ = std::vector<uint16_t>();
         width_ = w;
         height_ = h;
+        return ENG_OK;
     }
-    const size_t stride16 = Stride16(width_);
-    // The ISO noise filter, only for files recorded with GainControl 2.
-    if (IsoNoiseFilterApplies(*record_, raw_.info.exif.gainControl.present != 0, raw_.info.exif.gainControl.value))
-        if (int rc = StatusFromNoiseFilter(
-                ApplyIsoNoiseFilter(*record_, image_.data(), width_, height_, stride16 * 2, 16)))
-            return rc;
+    case StageId::IsoNoise:
+        // Only for files recorded with GainControl 2.
+        if (!IsoNoiseFilterApplies(*record_, raw_.info.exif.gainControl.present != 0,
+                                   raw_.info.exif.gainControl.value))
+            return ENG_OK;
+        return StatusFromNoiseFilter(
+            ApplyIsoNoiseFilter(*record_, image_.data(), width_, height_, Stride16(width_) * 2, 16));
+    case StageId::Dither: {
+        if (bits_ != 8) return ENG_OK;
+        const size_t stride8 = Stride8(width_);
+        if (!EnsureSize(image8_, stride8 * size_t(height_))) return ENG_OUT_OF_MEMORY;
+        const int rc = DitherTo8Bit(height_, width_, static_cast<int32_t>(Stride16(width_)),
+                                    static_cast<int32_t>(stride8), image_.data(), image8_.data());
+        if (int s = StatusFromGeometry(rc, GeometryOp::Dither)) return s;
+        // The 16-bit image goes to the next file (KeepImage holds one buffer).
+        KeepImage(std::move(image_));
+        image_ = std::vector<uint16_t>();
+        imageBits_ = 8;
+        return ENG_OK;
+    }
+    case StageId::Write:
+        return WriteFile();
+    default:
+        return ENG_OK;
+    }
+}
 
+int BatchEngine::RunSteps(StageId first, StageId last) {
+    return RunStages(
+        Configuration::Batch, first, last, [this](StageId id) { return PrepareStage(id); },
+        [this](StageId id) { return RunStage(id); });
+}
+
+int BatchEngine::DevelopRaw() {
+    if (phase_ != BatchPhase::Created) return ENG_BAD_ARGUMENT;
+    if (int rc = RunSteps(StageId::Develop, StageId::Rotate)) return rc;
+    phase_ = BatchPhase::Developed;
+    return ENG_OK;
+}
+
+int BatchEngine::ApplyColour() {
+    if (phase_ != BatchPhase::Developed) return ENG_BAD_ARGUMENT;
+    if (int rc = RunSteps(StageId::Colour, StageId::Colour)) return rc;
+    phase_ = BatchPhase::Coloured;
+    return ENG_OK;
+}
+
+int BatchEngine::ApplyFinish() {
+    if (phase_ != BatchPhase::Coloured) return ENG_BAD_ARGUMENT;
+    if (int rc = RunSteps(StageId::Finish, StageId::Finish)) return rc;
+    phase_ = BatchPhase::Finished;
+    return ENG_OK;
+}
+
+int BatchEngine::GetShootingDate(void* record) {
+    if (phase_ == BatchPhase::None) return ENG_BAD_ARGUMENT;
+    char* out = static_cast<char*>(record);
+    std::memset(out, 0, 20);
+    if (raw_.info.exif.hasDateTimeOriginal) {
+        std::memcpy(out, raw_.info.exif.dateTimeOriginal, 19);
+        out[19] = 0;
+    }
+    if (phase_ == BatchPhase::Finished) phase_ = BatchPhase::DateRead;
+    return ENG_OK;
+}
+
+int BatchEngine::WriteOutput(OutputPathCallback callback, void* thread) {
+    if (phase_ != BatchPhase::Finished && phase_ != BatchPhase::DateRead) return ENG_BAD_ARGUMENT;
+    // One attempt only: the image is enlarged and converted in place of the
+    // finished one, so a second attempt would start from the wrong image.
+    phase_ = BatchPhase::WriteAttempted;
+    callback_ = callback;
+    thread_ = thread;
+    return RunSteps(StageId::Enlarge, StageId::Write);
+}
+
+int BatchEngine::WriteFile() {
     OutputImage out;
     out.width = width_;
     out.height = height_;
-    if (bits_ == 8) {
-        const size_t stride8 = Stride8(width_);
-        if (!EnsureSize(image8_, stride8 * size_t(height_))) return ENG_OUT_OF_MEMORY;
-        const int rc = DitherTo8Bit(height_, width_, static_cast<int32_t>(stride16), static_cast<int32_t>(stride8),
-                                    image_.data(), image8_.data());
-        if (int s = StatusFromGeometry(rc, GeometryOp::Dither)) return s;
-        image_ = std::vector<uint16_t>();
-        imageBits_ = 8;
+    if (imageBits_ == 8) {
         out.bitsPerSample = 8;
-        out.stride = static_cast<int32_t>(stride8);
+        out.stride = static_cast<int32_t>(Stride8(width_));
         out.pixels = image8_.data();
     } else {
         out.bitsPerSample = 16;
-        out.stride = static_cast<int32_t>(stride16);
+        out.stride = static_cast<int32_t>(Stride16(width_));
         out.pixels = image_.data();
     }
-
     OutputSettings settings;
     settings.format = format_;
     settings.quality = quality_;
@@ -241,18 +305,16 @@ int BatchEngine::WriteOutput(OutputPathCallback callback, void* thread) {
     settings.resolution = resolution_;
     settings.colourSpace = record_->outputColourSpace;
     std::memcpy(settings.software, software_, sizeof settings.software);
-    PathBridge bridge{callback, thread};
-    int rc;
+    PathBridge bridge{callback_, thread_};
     try {
-        rc = WriteOutputFile(out, &raw_.info, settings, BridgePath, &bridge);
+        return StatusFromOutput(WriteOutputFile(out, &raw_.info, settings, BridgePath, &bridge));
     } catch (const std::bad_alloc&) {
         return ENG_OUT_OF_MEMORY;
     }
-    return rc;
 }
 
 int BatchEngine::CurrentImage(BATCH_IMAGE* image) const {
-    if (step_ < 1) return ENG_BAD_ARGUMENT;
+    if (phase_ == BatchPhase::None || phase_ == BatchPhase::Created) return ENG_BAD_ARGUMENT;
     image->width = width_;
     image->height = height_;
     image->bitsPerSample = imageBits_;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/development_run.h"
+#include "engine/development_stages.h"
 #include "engine/engine_api.h"
 #include "engine/qrf_reader.h"
 
@@ -40,12 +41,18 @@ public:
     int WriteOutput(OutputPathCallback callback, void* thread);
     int CurrentImage(BATCH_IMAGE* image) const;
 
-    // Steps done so far: 0 created, 1 developed, 2 coloured, 3 finished,
-    // 4 date read (the write step may also follow 3), 5 write attempted
-    // (the write step runs once, whatever its outcome).
-    int step() const { return step_; }
+    // How far the job has come (the write step runs once, whatever its
+    // outcome; it may follow the shooting date or come straight after the
+    // finishing).
+    enum class BatchPhase { None, Created, Developed, Coloured, Finished, DateRead, WriteAttempted };
+    BatchPhase phase() const { return phase_; }
 
 private:
+    int PrepareStage(StageId id);
+    int RunStage(StageId id);
+    int RunSteps(StageId first, StageId last);
+    int WriteFile();
+
     // The job's settings.
     char path_[ENG_PATH_CAPACITY] = {};
     std::unique_ptr<ENHANCE_PARAM> record_;
@@ -72,10 +79,14 @@ private:
 
     // The current image: 16-bit until the write step's 8-bit conversion.
     std::vector<uint16_t> image_;
+    std::vector<uint16_t> spare_;     // a stage's output before it becomes image_
+    RAW_DEVELOP_SETUP setup_;
+    OutputPathCallback callback_ = nullptr;
+    void* thread_ = nullptr;
     std::vector<uint8_t> image8_;
     int32_t width_ = 0, height_ = 0;
     int32_t imageBits_ = 16;
-    int step_ = -1;
+    BatchPhase phase_ = BatchPhase::None;
 };
 
 // The process-wide batch engine, or nullptr.

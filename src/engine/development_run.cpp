@@ -5,59 +5,16 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <thread>
 
 #include "engine/engine_api.h"
 #include "engine/engine_status.h"
 #include "engine/colour_params_record.h"
+#include "pipeline/band_runner.h"
 #include "pipeline/geometry.h"
 #include "pipeline/image_filter.h"
 #include "pipeline/raw_channel_filter.h"
 
 namespace lumidesk {
-
-// --- Status translation ------------------------------------------------------
-
-int StatusFromRawDevelop(int result, int engineResult) {
-    switch (result) {
-    case kRawDevelopOk: return ENG_OK;
-    case kRawDevelopNoMemory: return ENG_OUT_OF_MEMORY;
-    case kRawDevelopBadArgument: return ToEngineStatus(StatusSource::RawCore, kCoreBadSetup);
-    case kRawDevelopOutOfOrder: return ToEngineStatus(StatusSource::RawCore, kCoreRingFailed);
-    case kRawDevelopEngineFailed:
-        switch (engineResult) {
-        case kRawResultRing:
-        case kRawResultOrder: return ToEngineStatus(StatusSource::RawCore, kCoreRingFailed);
-        case kRawResultCandidates: return ToEngineStatus(StatusSource::RawCore, kCoreCandidates);
-        case kRawResultHighlight: return ToEngineStatus(StatusSource::RawCore, kCoreHighlight);
-        default: return ToEngineStatus(StatusSource::RawCore, kCoreOther);
-        }
-    default: return ToEngineStatus(StatusSource::RawCore, kCoreOther);
-    }
-}
-
-int StatusFromColour(int32_t result) {
-    if (result == kColourOk || result == kColourOutOfGamut) return ENG_OK;
-    return ToEngineStatus(StatusSource::RawCore, kCoreColourFailed);
-}
-
-int StatusFromFinish(int32_t result) {
-    if (result == kFinishErrOutOfMemory) return ENG_OUT_OF_MEMORY;
-    return ToEngineStatus(StatusSource::Finish, result);
-}
-
-int StatusFromGeometry(int result, GeometryOp op) {
-    if (result == kGeometryOk) return ENG_OK;
-    if (result == kGeometryBadArgument && op != GeometryOp::Rotate && op != GeometryOp::Dither)
-        return ENG_BAD_ARGUMENT;
-    return ENG_FILE_ERROR;
-}
-
-int StatusFromNoiseFilter(int result) {
-    if (result == 0) return ENG_OK;
-    if (result == kImageFilterOutOfMemory || result == kRawChannelFilterNoMemory) return ENG_OUT_OF_MEMORY;
-    return ENG_FILE_ERROR;
-}
 
 // --- Camera parameter file references ----------------------------------------
 
@@ -264,24 +221,14 @@ int PrepareColourPass(COLOUR_PASS& pass, COLOUR_PARAMS& params, ENHANCE_PARAM* r
 
 void ApplyColourRows(const COLOUR_PASS& pass, const uint16_t* in, size_t inPitch, uint16_t* out,
                      size_t outPitch, int32_t width, int32_t height, int threads) {
-    auto run = [&](int32_t y0, int32_t y1) {
-        for (int32_t y = y0; y < y1; ++y)
-            ColourPassProcessRow(pass, in + size_t(y) * inPitch, width, out + size_t(y) * outPitch);
-    };
-    if (threads < 2 || height < 64) {
-        run(0, height);
-        return;
-    }
-    const int32_t half = height / 2;
-    std::thread helper;
-    try {
-        helper = std::thread(run, half, height);
-    } catch (...) {
-        run(0, height);   // no thread: do it all here
-        return;
-    }
-    run(0, half);
-    helper.join();
+    // Rows are independent: margin 0.
+    RunBands(
+        height, 0,
+        [&](const Band& band) {
+            for (int64_t y = band.begin; y < band.end; ++y)
+                ColourPassProcessRow(pass, in + size_t(y) * inPitch, width, out + size_t(y) * outPitch);
+        },
+        threads);
 }
 
 // --- Finishing ---------------------------------------------------------------------
@@ -368,6 +315,29 @@ int ReduceWhole16(const uint16_t* src, int32_t width, int32_t height, size_t src
     q.dstStride = static_cast<int32_t>(Stride16(dstWidth));
     q.pixelBits = 48;
     return StatusFromGeometry(ReduceNearest(&q, src, dst), GeometryOp::Cut);
+}
+
+int TurnImage16(std::vector<uint16_t>& image, std::vector<uint16_t>& turned, int32_t* width, int32_t* height,
+                int32_t angle) {
+    if (angle == 0) return ENG_OK;
+    const bool swap = angle == 90 || angle == 270;
+    const int32_t w = swap ? *height : *width;
+    const int32_t h = swap ? *width : *height;
+    if (!EnsureSize(turned, Stride16(w) * size_t(h))) return ENG_OUT_OF_MEMORY;
+    ROTATE_REQUEST r;
+    r.height = *height;
+    r.width = *width;
+    r.srcStride = static_cast<int32_t>(Stride16(*width));
+    r.dstStride = static_cast<int32_t>(Stride16(w));
+    r.pixelBits = 48;
+    r.angle = angle;
+    r.src = image.data();
+    r.dst = turned.data();
+    if (int rc = StatusFromGeometry(RotateImage(&r), GeometryOp::Rotate)) return rc;
+    std::swap(image, turned);
+    *width = w;
+    *height = h;
+    return ENG_OK;
 }
 
 void FlipRowsInPlace(uint16_t* image, size_t pitch, int32_t rows) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/camera_params.h"
+#include "engine/engine_status.h"
 #include "shared/enhance_param.h"
 #include "engine/qrf_reader.h"
 #include "shared/raw_info.h"
@@ -24,28 +25,6 @@
 #include "pipeline/raw_develop.h"
 
 namespace lumidesk {
-
-// Internal codes of the raw development core family (translated to
-// 848..853 by ToEngineStatus).
-constexpr int kCoreBadSetup = -1000;     // crop outside the sensor, bad geometry or arrangement
-constexpr int kCoreRingFailed = -1001;   // the engine's ring bookkeeping (results 1, 2) or row order
-constexpr int kCoreCandidates = -1002;   // gray-candidate list overflow (result 4)
-constexpr int kCoreHighlight = -1003;    // highlight constants impossible (result 6)
-constexpr int kCoreColourFailed = -1004; // the colour pass could not be prepared
-constexpr int kCoreOther = -1099;
-
-// Engine status of a RawDeveloper / RawDevelopImage result.
-int StatusFromRawDevelop(int result, int engineResult);
-// Engine status of a ColourPassPrepare result (0 and 40 are success).
-int StatusFromColour(int32_t result);
-// Engine status of a finishing-stage result.
-int StatusFromFinish(int32_t result);
-// Engine status of a geometry result: -1000 is 256 for cuts, reductions and
-// enlargement and 1280 for rotation; anything else is 1280.
-enum class GeometryOp { Cut, Rotate, Enlarge, Dither };
-int StatusFromGeometry(int result, GeometryOp op);
-// Engine status of a noise filter result (raw channel or ISO filter).
-int StatusFromNoiseFilter(int result);
 
 // --- Camera parameter file references -----------------------------------------
 
@@ -165,6 +144,13 @@ int ReduceWhole16(const uint16_t* src, int32_t width, int32_t height, size_t src
 // Samples per row of a 16-bit image / bytes per row of an 8-bit image.
 inline size_t Stride16(int32_t width) { return Rgb16RowSamples(static_cast<uint32_t>(width)); }
 inline size_t Stride8(int32_t width) { return (static_cast<size_t>(width) * 3 + 3) & ~size_t(3); }
+
+// Turns a whole 16-bit image (rows of Stride16(*width) samples) by `angle`
+// (90, 180 or 270 as RotateImage counts; 0 is nothing to do) into `turned`
+// (grown when needed), then exchanges the two buffers and updates the size.
+// Engine status.
+int TurnImage16(std::vector<uint16_t>& image, std::vector<uint16_t>& turned, int32_t* width, int32_t* height,
+                int32_t angle);
 
 // Turns an image upside down in place (rows of `pitch` samples).
 void FlipRowsInPlace(uint16_t* image, size_t pitch, int32_t rows);

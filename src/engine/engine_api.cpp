@@ -65,9 +65,7 @@ int EngGetThumbnail(int32_t id, uint8_t* buffer) {
     if (id == 0 || !buffer) return ENG_BAD_ARGUMENT;
     PreviewFile* file = nullptr;
     if (int rc = FindFile(*engine, id, &file)) return rc;
-    const int rc = engine->reader().decodePreview(file->path, buffer);
-    if (rc == lumidesk::kRawNoMemory) return ENG_OUT_OF_MEMORY;
-    return rc == lumidesk::kRawOk ? ENG_OK : ENG_FILE_ERROR;
+    return lumidesk::StatusFromReaderQuery(engine->reader().decodePreview(file->path, buffer));
 }
 
 int EngGetImageSize(int32_t id, int32_t size[2]) {
@@ -90,11 +88,7 @@ int EngReadThumbnail(const char* path, int32_t* width, int32_t* height, uint8_t*
     // A reader of its own: thumbnails are read by the Selection's picture
     // worker while the preview reads its file on the user-interface thread.
     lumidesk::QrfReader reader;
-    const int rc = reader.readThumbnail(path, width, height, buffer, info);
-    if (rc == lumidesk::kRawOk) return ENG_OK;
-    if (rc == lumidesk::kRawNoMemory) return ENG_OUT_OF_MEMORY;
-    if (rc == lumidesk::kRawBadArgument) return ENG_BAD_ARGUMENT;
-    return ENG_PATH_TOO_LONG;
+    return lumidesk::StatusFromThumbnailRead(reader.readThumbnail(path, width, height, buffer, info));
 }
 
 int EngRotateImage(const int32_t size[2], const uint8_t* source, uint8_t* destination, int32_t angle) {
@@ -114,7 +108,7 @@ int EngRotateImage(const int32_t size[2], const uint8_t* source, uint8_t* destin
     request.angle = angle;
     request.src = source;
     request.dst = destination;
-    return lumidesk::RotateImage(&request) == lumidesk::kGeometryOk ? ENG_OK : ENG_BAD_ARGUMENT;
+    return lumidesk::StatusFromGeometry(lumidesk::RotateImage(&request), lumidesk::GeometryOp::ThumbnailRotate);
 }
 
 int EngCheckRawFile(const char* path) {

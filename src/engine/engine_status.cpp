@@ -1,6 +1,15 @@
 #include "engine/engine_status.h"
 
 #include "engine/engine_api.h"
+#include "engine/qrf_reader.h"
+#include "output/output_writer.h"
+#include "pipeline/colour_pass.h"
+#include "pipeline/finish_codes.h"
+#include "pipeline/geometry.h"
+#include "pipeline/image_filter.h"
+#include "pipeline/raw_channel_filter.h"
+#include "pipeline/raw_develop.h"
+#include "pipeline/raw_engine.h"
 
 namespace lumidesk {
 
@@ -53,6 +62,74 @@ int ToEngineStatus(StatusSource source, int internal) {
     case StatusSource::Finish: return FromFinish(internal);
     }
     return ENG_FILE_ERROR;
+}
+
+int StatusFromRawDevelop(int result, int engineResult) {
+    switch (result) {
+    case kRawDevelopOk: return ENG_OK;
+    case kRawDevelopNoMemory: return ENG_OUT_OF_MEMORY;
+    case kRawDevelopBadArgument: return ToEngineStatus(StatusSource::RawCore, kCoreBadSetup);
+    case kRawDevelopOutOfOrder: return ToEngineStatus(StatusSource::RawCore, kCoreRingFailed);
+    case kRawDevelopEngineFailed:
+        switch (engineResult) {
+        case kRawResultRing:
+        case kRawResultOrder: return ToEngineStatus(StatusSource::RawCore, kCoreRingFailed);
+        case kRawResultCandidates: return ToEngineStatus(StatusSource::RawCore, kCoreCandidates);
+        case kRawResultHighlight: return ToEngineStatus(StatusSource::RawCore, kCoreHighlight);
+        default: return ToEngineStatus(StatusSource::RawCore, kCoreOther);
+        }
+    default: return ToEngineStatus(StatusSource::RawCore, kCoreOther);
+    }
+}
+
+int StatusFromColour(int32_t result) {
+    if (result == kColourOk || result == kColourOutOfGamut) return ENG_OK;
+    return ToEngineStatus(StatusSource::RawCore, kCoreColourFailed);
+}
+
+int StatusFromFinish(int32_t result) {
+    if (result == kFinishErrOutOfMemory) return ENG_OUT_OF_MEMORY;
+    return ToEngineStatus(StatusSource::Finish, result);
+}
+
+int StatusFromGeometry(int result, GeometryOp op) {
+    if (result == kGeometryOk) return ENG_OK;
+    if (op == GeometryOp::ThumbnailRotate) return ENG_BAD_ARGUMENT;
+    if (result == kGeometryNoMemory && op == GeometryOp::Enlarge) return ENG_OUT_OF_MEMORY;
+    if (result == kGeometryBadArgument && op != GeometryOp::Rotate && op != GeometryOp::Dither)
+        return ENG_BAD_ARGUMENT;
+    return ENG_FILE_ERROR;
+}
+
+int StatusFromNoiseFilter(int result) {
+    if (result == 0) return ENG_OK;
+    if (result == kImageFilterOutOfMemory || result == kRawChannelFilterNoMemory) return ENG_OUT_OF_MEMORY;
+    return ENG_FILE_ERROR;
+}
+
+int StatusFromReaderQuery(int result) {
+    if (result == kRawOk) return ENG_OK;
+    return result == kRawNoMemory ? ENG_OUT_OF_MEMORY : ENG_FILE_ERROR;
+}
+
+int StatusFromThumbnailRead(int result) {
+    switch (result) {
+    case kRawOk: return ENG_OK;
+    case kRawNoMemory: return ENG_OUT_OF_MEMORY;
+    case kRawBadArgument: return ENG_BAD_ARGUMENT;
+    default: return ENG_PATH_TOO_LONG;
+    }
+}
+
+int StatusFromOutput(int result) {
+    switch (result) {
+    case kOutputOk: return ENG_OK;
+    case kOutputBadArgument: return ENG_BAD_ARGUMENT;
+    case kOutputRefused: return ENG_OUTPUT_REFUSED;
+    case kOutputJpegFailed: return ENG_JPEG_WRITE_FAILED;
+    case kOutputTiffFailed: return ENG_TIFF_WRITE_FAILED;
+    default: return ENG_FILE_ERROR;
+    }
 }
 
 }  // namespace lumidesk

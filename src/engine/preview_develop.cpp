@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <thread>
+#include <optional>
 
+#include "engine/development_stages.h"
+#include "pipeline/band_runner.h"
 #include "pipeline/geometry.h"
 #include "pipeline/iso_noise_filter.h"
 
@@ -61,21 +63,23 @@ int CompleteDevelopment(PreviewFile& file) {
     return ENG_OK;
 }
 
-// A working image of the full size, zero-filled, reusing a released file's
-// memory when there is one.
-int AllocateWorking(PreviewEngine& engine, PreviewFile& file) {
+// A working image of the full size, reusing a released file's memory when
+// there is one. The row-wise development starts from zeros (a cancelled row
+// loop leaves the rows it never reached black); the one-pass development
+// writes every pixel, so a reused buffer is not cleared first.
+int AllocateWorking(PreviewEngine& engine, PreviewFile& file, bool zeroFill) {
     if (file.working.size() < kWorkingSamples) {
         std::vector<uint16_t> spare = engine.takeSpareWorking();
         if (spare.size() >= kWorkingSamples) file.working = std::move(spare);
     }
     if (file.working.size() >= kWorkingSamples) {
-        std::fill(file.working.begin(), file.working.end(), uint16_t(0));
+        if (zeroFill) std::fill(file.working.begin(), file.working.end(), uint16_t(0));
         return ENG_OK;
     }
     return EnsureSize(file.working, kWorkingSamples) ? ENG_OK : ENG_OUT_OF_MEMORY;
 }
 
-// Render step 4: the whole sensor in one pass, without progress.
+// The develop stage of a render: the whole sensor in one pass, without progress.
 int DevelopOnePass(PreviewEngine& engine, PreviewFile& file) {
     PreviewDevelopState& dev = *file.dev;
     if (dev.developing) {
@@ -85,7 +89,7 @@ int DevelopOnePass(PreviewEngine& engine, PreviewFile& file) {
     RAW_DEVELOP_SETUP setup;
     if (int rc = MakeRawDevelopSetup(file.raw->info, file.sensor, dev.camera.data(), dev.tuning, true, &setup))
         return rc;
-    if (int rc = AllocateWorking(engine, file)) return rc;
+    if (int rc = AllocateWorking(engine, file, false)) return rc;
     int engineResult = 0;
     dev.gray.reset();
     const int rc = RawDevelopImage(setup, file.working.data(), Stride16(ENG_IMAGE_WIDTH), &dev.gray, 2,
@@ -94,33 +98,16 @@ int DevelopOnePass(PreviewEngine& engine, PreviewFile& file) {
     return CompleteDevelopment(file);
 }
 
-// Render step 5: turns the working image to the requested rotation.
+// The rotate stage of a render: turns the working image to the requested rotation.
 int RotateWorking(PreviewFile& file, int32_t requested) {
     const int32_t turn = ((requested - file.rotation) % 360 + 360) % 360;
     if (turn == 0) return ENG_OK;
-    PreviewDevelopState& dev = *file.dev;
-    const bool swap = turn == 90 || turn == 270;
-    const int32_t w = swap ? file.workHeight : file.workWidth;
-    const int32_t h = swap ? file.workWidth : file.workHeight;
-    if (!EnsureSize(dev.rotated, Stride16(w) * size_t(h))) return ENG_OUT_OF_MEMORY;
-    ROTATE_REQUEST r;
-    r.height = file.workHeight;
-    r.width = file.workWidth;
-    r.srcStride = static_cast<int32_t>(Stride16(file.workWidth));
-    r.dstStride = static_cast<int32_t>(Stride16(w));
-    r.pixelBits = 48;
-    r.angle = turn;
-    r.src = file.working.data();
-    r.dst = dev.rotated.data();
-    if (int rc = StatusFromGeometry(RotateImage(&r), GeometryOp::Rotate)) return rc;
-    std::swap(file.working, dev.rotated);
-    file.workWidth = w;
-    file.workHeight = h;
+    if (int rc = TurnImage16(file.working, file.dev->rotated, &file.workWidth, &file.workHeight, turn)) return rc;
     file.rotation = requested;
     return ENG_OK;
 }
 
-// Render step 8, second half: finishing of the small preview (its colour
+// The small preview stage, second half: finishing of the small preview (its colour
 // version already made) and its histogram. Independent of the view's
 // finishing, so it may run beside it.
 int FinishSmallPreview(PreviewDevelopState& dev, const FinishSettings& settings, bool statisticsChanged) {
@@ -232,7 +219,7 @@ int PreviewBeginDevelop(PreviewEngine& engine, PreviewFile& file, int32_t* rows)
     RAW_DEVELOP_SETUP setup;
     if (int rc = MakeRawDevelopSetup(file.raw->info, file.sensor, dev.camera.data(), dev.tuning, true, &setup))
         return rc;
-    if (int rc = AllocateWorking(engine, file)) return rc;
+    if (int rc = AllocateWorking(engine, file, true)) return rc;
     const int rc = dev.developer.Begin(setup, file.working.data(), Stride16(ENG_IMAGE_WIDTH));
     if (rc != kRawDevelopOk) return StatusFromRawDevelop(rc, dev.developer.engineResult());
     dev.developing = true;
@@ -281,114 +268,161 @@ int PreviewRelease(PreviewEngine& engine, PreviewFile& file) {
 
 // --- Render --------------------------------------------------------------------------
 
+namespace {
+
+// One render: the preview configuration of the stage table. The
+// development runs once per file (its own slice, as the colour pass reads
+// the development's gray statistics); the rest runs on the view.
+class PreviewRun {
+public:
+    PreviewRun(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* record, VIEW_REQUEST* request, int32_t bits)
+        : engine_(engine), file_(file), dev_(*file.dev), record_(record), request_(request), bits_(bits) {}
+    // A failed render still waits for the small preview's helper.
+    ~PreviewRun() { JoinSmall(ENG_OK); }
+
+    int Prepare(StageId id) {
+        switch (id) {
+        case StageId::Develop:
+            // The record may bring its own camera data and raw tuning block
+            // (they reach the development when it has not been done yet).
+            if (int rc = dev_.camera.TakeOverride(*record_)) return rc;
+            if (record_->rawTuningPresent) dev_.tuning = RawTuning::Of(*record_);
+            return ENG_OK;
+        case StageId::Colour:
+            // What the white balance used is written back into the record.
+            return PrepareColourPass(dev_.colour, *dev_.colourParams, record_, file_.raw->info, dev_.camera.data(),
+                                     dev_.gray);
+        case StageId::SmallPreview:
+            // Redone when flagged (or when it was never made); recoloured
+            // when the colour changed too.
+            settings_ = FinishSettingsFrom(*record_, dev_.picture);
+            firstSmall_ = !dev_.smallColourValid;
+            redoSmall_ = record_->redoSmallPreview == 1 || firstSmall_;
+            recolourSmall_ = (record_->redoSmallPreview == 1 && record_->redoColour == 1) || firstSmall_;
+            return ENG_OK;
+        default:
+            return ENG_OK;
+        }
+    }
+
+    int Run(StageId id) {
+        const int32_t vw = request_->width, vh = request_->height;
+        const size_t cutStride = Stride16(vw);
+        switch (id) {
+        case StageId::Develop:
+            return file_.developed ? ENG_OK : DevelopOnePass(engine_, file_);
+        case StageId::Rotate:
+            return RotateWorking(file_, request_->rotation);
+        case StageId::ViewCut:
+            // Nearest neighbour, bottom row first.
+            return CutView(file_, *request_, dev_.cut);
+        case StageId::Colour:
+            ApplyColourRows(dev_.colour, dev_.cut.data(), cutStride, dev_.cut.data(), cutStride, vw, vh, 2);
+            return ENG_OK;
+        case StageId::SmallPreview:
+            // Its colour version first, as the view's finishing reads it; its
+            // finishing and histogram then run on a helper thread beside the
+            // view's finishing (the two share nothing but that read-only
+            // colour image).
+            if (recolourSmall_) {
+                dev_.smallColourValid = false;
+                ApplyColourRows(dev_.colour, dev_.smallRaw.data(), SmallStride16(), dev_.smallColour.data(),
+                                SmallStride16(), kSmallPreviewWidth, kSmallPreviewHeight, 2);
+            }
+            if (redoSmall_) {
+                smallWorker_.emplace();   // without a helper thread the job runs in Start
+                smallWorker_->Start([this] { smallRc_ = FinishSmallPreview(dev_, settings_, recolourSmall_); });
+            }
+            return ENG_OK;
+        case StageId::Finish: {
+            // The view's finishing to the requested depth, the small preview's
+            // colour image as the whole-image statistics.
+            FINISH_GEOMETRY g;
+            g.imageHeight = file_.workHeight;
+            g.imageWidth = file_.workWidth;
+            g.regionX = request_->x;
+            g.regionY = request_->y;
+            g.zoom = request_->zoom;
+            g.regionWidth = vw;
+            g.regionHeight = vh;
+            g.bottomUp = true;
+            if (int rc = ConfigureFinish(dev_.viewFinish, settings_, g, bits_)) return JoinSmall(rc);
+            FINISH_IMAGE_VIEW stats{dev_.smallColour.data(), kSmallPreviewWidth, kSmallPreviewHeight,
+                                    SmallStride16(), true};
+            dev_.viewFinish.SetStatisticsImage(stats, recolourSmall_);
+            outStride_ = bits_ == 8 ? Stride8(vw) : Stride16(vw);
+            const size_t outBytes = outStride_ * size_t(vh) * (bits_ == 8 ? 1 : 2);
+            if (!EnsureSize(dev_.nextDisplay, outBytes)) return JoinSmall(ENG_OUT_OF_MEMORY);
+            int viewRc = ENG_OK;
+            try {
+                viewRc = StatusFromFinish(
+                    dev_.viewFinish.FinishRows(dev_.cut.data(), cutStride, dev_.nextDisplay.data(), outStride_));
+            } catch (const std::bad_alloc&) {
+                viewRc = ENG_OUT_OF_MEMORY;
+            }
+            return JoinSmall(viewRc);
+        }
+        case StageId::IsoNoise: {
+            // Only for files recorded with GainControl 2.
+            const RAW_INFO& info = file_.raw->info;
+            if (!IsoNoiseFilterApplies(*record_, info.exif.gainControl.present != 0, info.exif.gainControl.value))
+                return ENG_OK;
+            return StatusFromNoiseFilter(ApplyIsoNoiseFilter(*record_, dev_.nextDisplay.data(), vw, vh,
+                                                             outStride_ * (bits_ == 8 ? 1 : 2), bits_));
+        }
+        case StageId::Write:
+            // Blue-green-red, in place of the previous display buffer.
+            if (bits_ == 8) SwapRedBlue(dev_.nextDisplay.data(), vw, vh, outStride_);
+            else SwapRedBlue(reinterpret_cast<uint16_t*>(dev_.nextDisplay.data()), vw, vh, outStride_);
+            std::swap(file_.display, dev_.nextDisplay);
+            file_.displayBits = bits_;
+            file_.lastView = *request_;
+            return ENG_OK;
+        default:
+            return ENG_OK;
+        }
+    }
+
+private:
+    int JoinSmall(int rc) {
+        if (!smallWorker_) return rc;
+        smallWorker_->Wait();
+        smallWorker_.reset();
+        if (rc == ENG_OK && smallRc_ != ENG_OK) rc = smallRc_;
+        if (rc == ENG_OK && redoSmall_) dev_.smallColourValid = true;
+        return rc;
+    }
+
+    PreviewEngine& engine_;
+    PreviewFile& file_;
+    PreviewDevelopState& dev_;
+    ENHANCE_PARAM* record_;
+    VIEW_REQUEST* request_;
+    int32_t bits_;
+    FinishSettings settings_;
+    bool firstSmall_ = false, redoSmall_ = false, recolourSmall_ = false;
+    std::optional<BandWorker> smallWorker_;
+    int smallRc_ = ENG_OK;
+    size_t outStride_ = 0;
+};
+
+}  // namespace
+
 int PreviewRender(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* record, VIEW_REQUEST* request,
                   VIEW_OUTPUT* output) {
     if (!file.dev || !file.dev->coreReady || file.sensor.empty()) return ENG_FILE_ERROR;
-    PreviewDevelopState& dev = *file.dev;
-    const int32_t bits = output->bitsPerSample;
-
-    // Step 2: the record may bring its own camera data and raw tuning block
-    // (they reach the development when it has not been done yet).
-    if (int rc = dev.camera.TakeOverride(*record)) return rc;
-    if (record->rawTuningPresent) dev.tuning = RawTuning::Of(*record);
-    // Step 4: develop once. (Done before the colour set-up, whose automatic
-    // white balance reads the development's gray statistics.)
-    if (!file.developed)
-        if (int rc = DevelopOnePass(engine, file)) return rc;
-
-    // Step 3: the colour pass from the record; what the white balance used is
-    // written back, and taken back again if the render fails later.
+    PreviewRun run(engine, file, record, request, output->bitsPerSample);
+    auto prepare = [&](StageId id) { return run.Prepare(id); };
+    auto stage = [&](StageId id) { return run.Run(id); };
+    // The development once, then the view; what the white balance wrote
+    // into the record is taken back when the render fails after it.
+    if (int rc = RunStages(Configuration::Preview, StageId::Develop, StageId::Develop, prepare, stage)) return rc;
     const int32_t keepTemperature = record->colourTemperature, keepTint = record->tint;
-    auto fail = [&](int rc) {
+    if (int rc = RunStages(Configuration::Preview, StageId::Rotate, StageId::Write, prepare, stage)) {
         record->colourTemperature = keepTemperature;
         record->tint = keepTint;
         return rc;
-    };
-    if (int rc = PrepareColourPass(dev.colour, *dev.colourParams, record, file.raw->info, dev.camera.data(),
-                                   dev.gray))
-        return fail(rc);
-
-    // Step 5: rotation of the working image.
-    if (int rc = RotateWorking(file, request->rotation)) return fail(rc);
-
-    // Step 6: the nearest-neighbour view cut, bottom row first.
-    const int32_t vw = request->width, vh = request->height;
-    const size_t cutStride = Stride16(vw);
-    if (int rc = CutView(file, *request, dev.cut)) return fail(rc);
-
-    // Step 7: colour, in place.
-    ApplyColourRows(dev.colour, dev.cut.data(), cutStride, dev.cut.data(), cutStride, vw, vh, 2);
-
-    // Step 8: the small preview when flagged (or when it was never made):
-    // its colour version first, as the view's finishing reads it; its
-    // finishing and histogram then run on a helper thread beside steps 9
-    // and 10 (the two finishing stages share nothing but that read-only
-    // colour image).
-    const FinishSettings settings = FinishSettingsFrom(*record, dev.picture);
-    const bool firstSmall = !dev.smallColourValid;
-    const bool redoSmall = record->redoSmallPreview == 1 || firstSmall;
-    const bool recolourSmall = (record->redoSmallPreview == 1 && record->redoColour == 1) || firstSmall;
-    if (recolourSmall) {
-        dev.smallColourValid = false;
-        ApplyColourRows(dev.colour, dev.smallRaw.data(), SmallStride16(), dev.smallColour.data(), SmallStride16(),
-                        kSmallPreviewWidth, kSmallPreviewHeight, 2);
     }
-    int smallRc = ENG_OK;
-    std::thread smallWorker;
-    if (redoSmall) {
-        try {
-            smallWorker = std::thread([&] { smallRc = FinishSmallPreview(dev, settings, recolourSmall); });
-        } catch (...) {
-            smallRc = FinishSmallPreview(dev, settings, recolourSmall);   // no thread: here
-        }
-    }
-    auto joinSmall = [&](int rc) {
-        if (smallWorker.joinable()) smallWorker.join();
-        if (rc == ENG_OK && smallRc != ENG_OK) rc = smallRc;
-        if (rc == ENG_OK && redoSmall) dev.smallColourValid = true;
-        return rc;
-    };
-
-    // Step 9: finishing set-up for the view, the small preview's colour image
-    // as the whole-image statistics.
-    FINISH_GEOMETRY g;
-    g.imageHeight = file.workHeight;
-    g.imageWidth = file.workWidth;
-    g.regionX = request->x;
-    g.regionY = request->y;
-    g.zoom = request->zoom;
-    g.regionWidth = vw;
-    g.regionHeight = vh;
-    g.bottomUp = true;
-    if (int rc = ConfigureFinish(dev.viewFinish, settings, g, bits)) return fail(joinSmall(rc));
-    FINISH_IMAGE_VIEW stats{dev.smallColour.data(), kSmallPreviewWidth, kSmallPreviewHeight, SmallStride16(), true};
-    dev.viewFinish.SetStatisticsImage(stats, recolourSmall);
-
-    // Step 10: finishing to the requested depth.
-    const size_t outStride = bits == 8 ? Stride8(vw) : Stride16(vw);
-    const size_t outBytes = outStride * size_t(vh) * (bits == 8 ? 1 : 2);
-    if (!EnsureSize(dev.nextDisplay, outBytes)) return fail(joinSmall(ENG_OUT_OF_MEMORY));
-    int viewRc = ENG_OK;
-    try {
-        viewRc = StatusFromFinish(dev.viewFinish.FinishRows(dev.cut.data(), cutStride, dev.nextDisplay.data(), outStride));
-    } catch (const std::bad_alloc&) {
-        viewRc = ENG_OUT_OF_MEMORY;
-    }
-    if (int rc = joinSmall(viewRc)) return fail(rc);
-
-    // Step 11: the ISO noise filter, only for files recorded with GainControl 2.
-    const RAW_INFO& info = file.raw->info;
-    if (IsoNoiseFilterApplies(*record, info.exif.gainControl.present != 0, info.exif.gainControl.value))
-        if (int rc = StatusFromNoiseFilter(ApplyIsoNoiseFilter(*record, dev.nextDisplay.data(), vw, vh,
-                                                               outStride * (bits == 8 ? 1 : 2), bits)))
-            return fail(rc);
-
-    // Step 12: blue-green-red, replace the previous display buffer.
-    if (bits == 8) SwapRedBlue(dev.nextDisplay.data(), vw, vh, outStride);
-    else SwapRedBlue(reinterpret_cast<uint16_t*>(dev.nextDisplay.data()), vw, vh, outStride);
-    std::swap(file.display, dev.nextDisplay);
-    file.displayBits = bits;
-    file.lastView = *request;
     output->buffer = file.display.data();
     return ENG_OK;
 }

@@ -29,7 +29,7 @@ int PreviewEndDevelop(PreviewFile& file);
 int PreviewRelease(PreviewEngine& engine, PreviewFile& file);
 int PreviewRender(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* record, VIEW_REQUEST* request,
                   VIEW_OUTPUT* output);
-// Render step 6: the view's nearest-neighbour cut of the working image into
+// The view cut stage: the nearest-neighbour cut of the working image into
 // out (16-bit, rows of Stride16(width) samples, bottom row first). 256 for a
 // region the cut refuses; 272.
 int CutView(const PreviewFile& file, const VIEW_REQUEST& request, std::vector<uint16_t>& out);

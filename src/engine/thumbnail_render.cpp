@@ -128,8 +128,7 @@ int RenderThumbnail(QrfReader& reader, const char* path, const int32_t size[2], 
     if (angle != 0 && angle != 90 && angle != 180 && angle != 270) return ENG_FILE_ERROR;
     PICTURE_SETTINGS camera{};
     const int read = reader.readPictureSettings(path, &camera);
-    if (read == kRawNoMemory) return ENG_OUT_OF_MEMORY;
-    if (read != kRawOk) return ENG_FILE_ERROR;
+    if (read != kRawOk) return StatusFromReaderQuery(read);
 
     const bool swap = angle == 90 || angle == 270;
     const int32_t w = swap ? size[1] : size[0];

@@ -3,10 +3,9 @@
 #include <cstring>
 #include <algorithm>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "pipeline/band_runner.h"
 #include "pipeline/conv_16bit_to_8bit.h"
 #include "pipeline/conv_rgb_to_ycbcr.h"
 #include "pipeline/conv_ycbcr_to_rgb.h"
@@ -159,54 +158,37 @@ int CCrBlurForRGB::ProcessImageInPlaceBands(uint8_t* image) {
     if (status_ != kImageFilterOk) return status_;
     if (inPixel_ != outPixel_ || srcPitch_ != dstPitch_) return kImageFilterBadArgument;
     const int margin = RowMargin();
-    if (height_ < 64 || height_ < 8 * margin) return ProcessImage(image, image);
+    if (PlannedBands(height_, margin) < 2) return ProcessImage(image, image);
 
     const int cut = height_ / 2;
     const int firstB = cut - margin, lastA = cut + margin;
     const size_t rowBytes = static_cast<size_t>(width_) * static_cast<size_t>(inPixel_);
-    // The other band's chain: same settings, its own height.
+    // Each band's chain: same settings, its own height.
     CCrBlurForRGB upper(*this, lastA);
     CCrBlurForRGB lower(*this, height_ - firstB);
     std::vector<uint8_t> seam, lastRow, scratch;
     try {
-        seam.resize(rowBytes * static_cast<size_t>(lastA - firstB));
         lastRow.assign(image + static_cast<size_t>(height_ - 1) * srcPitch_,
                        image + static_cast<size_t>(height_ - 1) * srcPitch_ + rowBytes);
         scratch.resize(2 * rowBytes);
     } catch (const std::bad_alloc&) {
         return kImageFilterOutOfMemory;
     }
-    for (int r = firstB; r < lastA; ++r)
-        std::memcpy(seam.data() + static_cast<size_t>(r - firstB) * rowBytes,
-                    image + static_cast<size_t>(r) * srcPitch_, rowBytes);
-    // Rows across the cut come from the copies: the other band may already
-    // have written its results over them.  The last image row comes from its
-    // copy, as in ProcessImage().
-    auto source = [&](int lo, int hi) {
-        return [&, lo, hi](int r) -> const uint8_t* {
-            if ((r < lo || r >= hi) && r >= firstB && r < lastA)
-                return seam.data() + static_cast<size_t>(r - firstB) * rowBytes;
+    int rc[2] = {kImageFilterOk, kImageFilterOk};
+    const bool ran = RunBandsInPlace(image, srcPitch_, rowBytes, height_, margin, seam, [&](const Band& band) {
+        // The last image row comes from its copy, as in ProcessImage().
+        auto source = [&](int r) -> const uint8_t* {
             if (r == height_ - 1) return lastRow.data();
-            return image + static_cast<size_t>(r) * srcPitch_;
+            return band.Row(static_cast<const uint8_t*>(image), srcPitch_, r);
         };
-    };
-    int rcB = kImageFilterOk;
-    auto runLower = [&] {
-        rcB = lower.RunBand(image, firstB, height_, cut, height_, source(cut, height_),
-                            scratch.data() + rowBytes);
-    };
-    std::thread helper;
-    try {
-        helper = std::thread(runLower);
-    } catch (const std::system_error&) {
-        // No second thread: the lower band after the upper one, same bytes.
-    }
-    const int rcA = upper.RunBand(image, 0, lastA, 0, cut, source(0, cut), scratch.data());
-    if (helper.joinable())
-        helper.join();
-    else
-        runLower();
-    return rcA != kImageFilterOk ? rcA : rcB;
+        uint8_t* bandScratch = scratch.data() + static_cast<size_t>(band.index) * rowBytes;
+        if (band.index == 0)
+            rc[0] = upper.RunBand(image, 0, lastA, 0, cut, source, bandScratch);
+        else
+            rc[1] = lower.RunBand(image, firstB, height_, cut, height_, source, bandScratch);
+    });
+    if (!ran) return kImageFilterOutOfMemory;
+    return rc[0] != kImageFilterOk ? rc[0] : rc[1];
 }
 
 CCrBlurForRGB::CCrBlurForRGB(const CCrBlurForRGB& settings, int height)

@@ -22,8 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <system_error>
-#include <thread>
 
 namespace lumidesk {
 namespace {
@@ -538,26 +536,18 @@ int ReduceImage(const T* src, size_t srcPitch, T* dst, size_t dstPitch, int widt
 }  // namespace
 
 template <typename T>
-void FilmNoiseInPlace::Band(int band, T* image, size_t pitch, int height, int lo, int hi, int seamLo,
-                            int seamHi) {
-    FilmNoiseReduction& nr = bands_[band];
+void FilmNoiseInPlace::RunBand(const Band& band, T* image, size_t pitch, int height) {
+    FilmNoiseReduction& nr = bands_[band.index];
     const int rad = nr.Radius();
     const int n = nr.WindowRows();
+    const int lo = static_cast<int>(band.begin), hi = static_cast<int>(band.end);
     const size_t rowSamples = static_cast<size_t>(nr.width_) * 3;
     const size_t rowBytes = rowSamples * sizeof(T);
-    T* pending = reinterpret_cast<T*>(pending_[band].data());
-    const T* seam = reinterpret_cast<const T*>(seam_.data());
-    // Rows of the other band come from the copies: the other band may
-    // already have written its results over them.
-    auto row = [&](int r) -> const T* {
-        if ((r < lo || r >= hi) && r >= seamLo && r < seamHi)
-            return seam + static_cast<size_t>(r - seamLo) * rowSamples;
-        return image + static_cast<size_t>(r) * pitch;
-    };
+    T* pending = reinterpret_cast<T*>(pending_[band.index].data());
     auto slot = [&](int r) { return pending + static_cast<size_t>(r % (rad + 1)) * rowSamples; };
     const T* window[21];
     for (int y = lo; y < hi; ++y) {
-        for (int k = 0; k < n; ++k) window[k] = row(std::clamp(y - rad + k, 0, height - 1));
+        for (int k = 0; k < n; ++k) window[k] = band.Row<T>(image, pitch, std::clamp(y - rad + k, 0, height - 1));
         nr.ProcessRow<T>(window, y, slot(y));
         // Row y - rad is read by no later output row: its result can go back.
         const int done = y - rad;
@@ -570,46 +560,24 @@ void FilmNoiseInPlace::Band(int band, T* image, size_t pitch, int height, int lo
 template <typename T>
 int FilmNoiseInPlace::Run(T* image, size_t pitch, int width, int height, int level) {
     if (!image || height < 1) return kFilmNoiseBadArgument;
-    int rc = bands_[0].Prepare(level, sizeof(T) == 1 ? 8 : 16, width);
+    const int bits = sizeof(T) == 1 ? 8 : 16;
+    int rc = bands_[0].Prepare(level, bits, width);
     if (rc != kFilmNoiseOk) return rc;
+    // Each output row reads Radius() rows above and below.
     const int rad = bands_[0].Radius();
-    // Two bands only when each is several windows tall.
-    const bool two = height >= 8 * bands_[0].WindowRows();
-    const int cut = two ? height / 2 : height;
+    const int count = PlannedBands(height, rad);
     const size_t rowSamples = static_cast<size_t>(width) * 3;
-    const int seamLo = two ? std::max(cut - rad, 0) : 0;
-    const int seamHi = two ? std::min(cut + rad, height) : 0;
     try {
-        pending_[0].resize(rowSamples * sizeof(T) * static_cast<size_t>(rad + 1));
-        if (two) {
-            rc = bands_[1].Prepare(level, sizeof(T) == 1 ? 8 : 16, width);
-            if (rc != kFilmNoiseOk) return rc;
-            pending_[1].resize(rowSamples * sizeof(T) * static_cast<size_t>(rad + 1));
-            seam_.resize(rowSamples * sizeof(T) * static_cast<size_t>(seamHi - seamLo));
+        for (int b = 0; b < count; ++b) {
+            if (b > 0 && (rc = bands_[b].Prepare(level, bits, width)) != kFilmNoiseOk) return rc;
+            pending_[b].resize(rowSamples * sizeof(T) * static_cast<size_t>(rad + 1));
         }
     } catch (const std::bad_alloc&) {
         return kFilmNoiseOutOfMemory;
     }
-    if (!two) {
-        Band<T>(0, image, pitch, height, 0, height, 0, 0);
-        return kFilmNoiseOk;
-    }
-    for (int r = seamLo; r < seamHi; ++r)
-        std::memcpy(seam_.data() + static_cast<size_t>(r - seamLo) * rowSamples * sizeof(T),
-                    image + static_cast<size_t>(r) * pitch, rowSamples * sizeof(T));
-    auto lower = [&] { Band<T>(1, image, pitch, height, cut, height, seamLo, seamHi); };
-    std::thread helper;
-    try {
-        helper = std::thread(lower);
-    } catch (const std::system_error&) {
-        // No second thread: the lower band after the upper one, same bytes.
-    }
-    Band<T>(0, image, pitch, height, 0, cut, seamLo, seamHi);
-    if (helper.joinable())
-        helper.join();
-    else
-        lower();
-    return kFilmNoiseOk;
+    const bool ran = RunBandsInPlace(image, pitch, rowSamples, height, rad, seam_,
+                                     [&](const Band& band) { RunBand<T>(band, image, pitch, height); });
+    return ran ? kFilmNoiseOk : kFilmNoiseOutOfMemory;
 }
 
 int FilmNoiseInPlace::Run8(uint8_t* image, size_t pitch, int width, int height, int level) {

@@ -36,6 +36,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "pipeline/band_runner.h"
+
 namespace lumidesk {
 
 // Results of Prepare() and FilmNoiseReduceImage*().
@@ -105,10 +107,10 @@ private:
     template <typename T>
     int Run(T* image, size_t pitch, int width, int height, int level);
     template <typename T>
-    void Band(int band, T* image, size_t pitch, int height, int lo, int hi, int seamLo, int seamHi);
+    void RunBand(const Band& band, T* image, size_t pitch, int height);
 
-    FilmNoiseReduction bands_[2];
-    std::vector<uint8_t> pending_[2];  // rows finished but still read by the band
+    FilmNoiseReduction bands_[kMaxBands];
+    std::vector<uint8_t> pending_[kMaxBands];  // rows finished but still read by the band
     std::vector<uint8_t> seam_;        // copies of the rows around the cut
 };
 

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "pipeline/band_runner.h"
+
 namespace lumidesk {
 
 namespace {
@@ -141,32 +143,12 @@ constexpr DirKernel kDirKernels[9] = {
 
 uint16_t Clamp16(int64_t v) { return static_cast<uint16_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v)); }
 
-// Rows of the enlargement are independent: large images use both halves on
-// two threads (the result does not depend on the split). A failure on the
-// helper thread is raised again on the caller's.
+// Rows of the enlargement are independent and read only the unchanged
+// planes: bands with margin 0 (a failure in a band is raised again on the
+// caller's thread).
 template <typename Fn>
 void SplitRows(int64_t rows, Fn&& fn) {
-    if (rows < 256) {
-        fn(0, rows);
-        return;
-    }
-    const int64_t half = rows / 2;
-    std::exception_ptr failure;
-    std::thread helper([&] {
-        try {
-            fn(0, half);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    });
-    try {
-        fn(half, rows);
-    } catch (...) {
-        helper.join();
-        throw;
-    }
-    helper.join();
-    if (failure) std::rethrow_exception(failure);
+    RunBands(rows, 0, [&](const Band& band) { fn(band.begin, band.end); });
 }
 
 std::atomic<uint32_t> g_ditherRowCounter{0};

@@ -1,15 +1,11 @@
 #include "pipeline/raw_develop.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
-#include <functional>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
+#include "pipeline/band_runner.h"
 #include "pipeline/colour_difference_filters.h"
 
 namespace lumidesk {
@@ -138,57 +134,6 @@ const GRAY_STATS& RawDeveloper::grayStats() const {
 
 namespace {
 
-// A helper thread that runs one job at a time for the two-thread development.
-class RowWorker {
-public:
-    RowWorker() : thread_([this] { Loop(); }) {}
-    ~RowWorker() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            quit_ = true;
-        }
-        cv_.notify_all();
-        thread_.join();
-    }
-    void Start(std::function<void()> job) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            job_ = std::move(job);
-            pending_ = true;
-        }
-        cv_.notify_all();
-    }
-    void Wait() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        cv_.wait(lock, [this] { return !pending_; });
-    }
-
-private:
-    void Loop() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            cv_.wait(lock, [this] { return pending_ || quit_; });
-            if (pending_) {
-                auto job = std::move(job_);
-                lock.unlock();
-                job();
-                lock.lock();
-                pending_ = false;
-                cv_.notify_all();
-            } else if (quit_) {
-                return;
-            }
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    std::function<void()> job_;
-    bool pending_ = false;
-    bool quit_ = false;
-    std::thread thread_;
-};
-
 // Two-thread one-pass development with the engine's exact row order of
 // results. Each output row depends on demosaiced rows (independent of each
 // other), on the chroma median and luminance smoothing (a sequential chain:
@@ -221,7 +166,8 @@ public:
         }
         if (!planes_ || !classes_) return kRawDevelopNoMemory;
 
-        RowWorker worker;
+        // Without a helper thread the worker's jobs run here: the same bytes.
+        BandWorker worker;
         const int64_t rows = int64_t(s_.cropTop) + s_.outHeight;   // engine rows 0 .. rows-1
         int64_t demosaicNext = -3, filterNext = -2;
         for (int64_t a = 0; a < rows; a += kChunk) {
@@ -344,8 +290,6 @@ int RawDevelopImage(const RAW_DEVELOP_SETUP& setup, uint16_t* image, size_t imag
                 rc = dev.Run(stats);
             } catch (const std::bad_alloc&) {
                 rc = kRawDevelopNoMemory;
-            } catch (const std::system_error&) {
-                rc = kRawDevelopNoMemory;   // no thread could be started
             }
         }
         RawEngineDestroy(engine);
