@@ -50,6 +50,9 @@ void FillColourParams(COLOUR_PASS& pass, COLOUR_PARAMS& params, const ENHANCE_PA
         params.autoStrength = record.rawTuning.daylightStrength;
     }
     params.cameraTableFlag = 1;
+    // Adobe RGB output (and the preview, which always asks for it) keeps the
+    // Adobe RGB working space; every other value is an sRGB file.
+    ColourPassSetOutputSpace(params, record.outputColourSpace == COLOUR_SPACE_ADOBE_RGB);
 }
 
 ColourPassReport ReportWhiteBalance(const COLOUR_PARAMS& params) {

@@ -21,7 +21,9 @@ namespace lumidesk {
 //   gamma step (the camera tone table carries the tone response);
 // - the automatic strength of the record's raw tuning block when present
 //   and flagged;
-// - the camera-table flag 1, as every development uses it.
+// - the camera-table flag 1, as every development uses it;
+// - the working space of the output colour space: Adobe RGB for 2, sRGB for
+//   every other value (ColourPassSetOutputSpace).
 // camera must stay valid while the colour pass is prepared.
 void FillColourParams(COLOUR_PASS& pass, COLOUR_PARAMS& params, const ENHANCE_PARAM& record,
                       const WhiteBalanceRequest& wb, const CAMERA_DATA* camera);

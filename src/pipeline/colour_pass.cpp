@@ -17,9 +17,6 @@ constexpr double kDefaultCameraMatrix[9] = {0.719242, 0.224019, 0.047765,  0.310
 constexpr double kDefaultIncandescentMatrix[9] = {0.743893273, 0.089348, 0.171943334,
                                                   0.256484761, 0.771604, -0.067909867,
                                                   0.000466983, -0.021382, 1.518139961};
-constexpr double kWorkingMatrix[9] = {0.57792386,  0.185387209, 0.188056712,
-                                      0.29799199,  0.626785325, 0.075222685,
-                                      0.027090181, 0.070623699, 0.990432017};
 constexpr double kDefaultAutoStrength = 0.4;
 constexpr int32_t kAutoMinCandidates = 200000;
 constexpr int32_t kAutoDefaultTemperature = 5200;
@@ -33,9 +30,29 @@ bool IncandescentScene(const GRAY_STATS& stats) {
     return static_cast<double>(stats.count[0]) / static_cast<double>(total) > 0.2;
 }
 
-// Automatic white balance (kind 0) outside incandescent light.
-int32_t AutomaticGains(const COLOUR_PASS& pass, COLOUR_PARAMS& params, const GRAY_STATS& stats,
-                       uint16_t gains[3]) {
+// The working colour of the automatic estimate: the candidate colour through
+// the working table, or through a table of the same camera data built in the
+// estimate's own working space when that differs from the output's.
+// Returns false when that table cannot be built.
+bool EstimateColour(const COLOUR_PASS& pass, const COLOUR_PARAMS& params, const CAM_COLOUR_TABLE& camera,
+                    const int32_t rgb[3], int32_t working[3]) {
+    if (std::equal(params.estimateMatrix, params.estimateMatrix + 9, params.workingMatrix)) {
+        pass.table.Lookup(rgb[0], rgb[1], rgb[2], working);
+        return true;
+    }
+    double adapt[9], adaptInverse[9];
+    if (!ComputeAdaptation(params.estimateMatrix, adapt, adaptInverse)) return false;
+    COLOUR_TABLE table;
+    if (BuildWorkingTable(table, params.cameraTableFlag != 0, camera, pass.chosenMatrix, adapt) != 0) return false;
+    table.Lookup(rgb[0], rgb[1], rgb[2], working);
+    return true;
+}
+
+// Automatic white balance (kind 0) outside incandescent light: the
+// temperature is estimated in the estimate's working space, the gains for it
+// are made in the output's.
+int32_t AutomaticGains(const COLOUR_PASS& pass, COLOUR_PARAMS& params, const CAM_COLOUR_TABLE& camera,
+                       const GRAY_STATS& stats, uint16_t gains[3]) {
     const uint64_t e = stats.sumRed[0] + stats.sumRed[1];
     const uint64_t d = stats.sumGreen[0] + stats.sumGreen[1];
     const uint64_t b = stats.sumBlue[0] + stats.sumBlue[1];
@@ -50,7 +67,7 @@ int32_t AutomaticGains(const COLOUR_PASS& pass, COLOUR_PARAMS& params, const GRA
             static_cast<int32_t>(RoundHalfUpTrunc(4096.0 * static_cast<double>(d) / fd)),
             static_cast<int32_t>(RoundHalfUpTrunc(4096.0 * static_cast<double>(b) / fd))};
         int32_t working[3];
-        pass.table.Lookup(rgb[0], rgb[1], rgb[2], working);
+        if (!EstimateColour(pass, params, camera, rgb, working)) return kColourTableFailure;
         // A strongly coloured scene can estimate outside the locus range;
         // clamp so that the gains can still be made.
         temperature = ClampEstimatedTemperature(EstimateTemperature(pass.chosenMatrix, working, nullptr));
@@ -66,15 +83,15 @@ int32_t AutomaticGains(const COLOUR_PASS& pass, COLOUR_PARAMS& params, const GRA
     return 0;
 }
 
-int32_t WhiteBalance(const COLOUR_PASS& pass, COLOUR_PARAMS& params, const GRAY_STATS& stats,
-                     uint16_t gains[3]) {
+int32_t WhiteBalance(const COLOUR_PASS& pass, COLOUR_PARAMS& params, const CAM_COLOUR_TABLE& camera,
+                     const GRAY_STATS& stats, uint16_t gains[3]) {
     switch (params.wbKind) {
     case kWbAutomatic:
         if (pass.incandescent) {
             params.temperature = kAutoIncandescentTemperature;
             return 0;  // unity gains
         }
-        return AutomaticGains(pass, params, stats, gains);
+        return AutomaticGains(pass, params, camera, stats, gains);
     case kWbPreset: {
         if (params.presetIndex < kWbPresetCount) {
             params.temperature = kWbPresets[params.presetIndex].temperature;
@@ -107,6 +124,13 @@ int32_t WhiteBalance(const COLOUR_PASS& pass, COLOUR_PARAMS& params, const GRAY_
 
 }  // namespace
 
+const double kAdobeRgbToXyz[9] = {0.57792386,  0.185387209, 0.188056712,
+                                  0.29799199,  0.626785325, 0.075222685,
+                                  0.027090181, 0.070623699, 0.990432017};
+const double kSrgbToXyz[9] = {0.4124, 0.3576, 0.1805,
+                              0.2126, 0.7152, 0.0722,
+                              0.0193, 0.1192, 0.9505};
+
 COLOUR_PASS::COLOUR_PASS() : toneTable(kToneTableSize, 0), identityTone(kToneTableSize, 0) {
     for (int32_t i = 0; i < kToneTableSize; ++i) identityTone[i] = static_cast<uint16_t>(i);
 }
@@ -134,7 +158,8 @@ void ColourPassSetDefaults(COLOUR_PASS& pass, COLOUR_PARAMS& params) {
     std::memset(&params, 0, sizeof params);
     std::copy(kDefaultCameraMatrix, kDefaultCameraMatrix + 9, params.cameraMatrix);
     std::copy(kDefaultIncandescentMatrix, kDefaultIncandescentMatrix + 9, params.incandescentMatrix);
-    std::copy(kWorkingMatrix, kWorkingMatrix + 9, params.workingMatrix);
+    std::copy(kAdobeRgbToXyz, kAdobeRgbToXyz + 9, params.workingMatrix);
+    std::copy(kAdobeRgbToXyz, kAdobeRgbToXyz + 9, params.estimateMatrix);
     BuildDefaultCameraTable(params.cameraMatrix, params.normalTable);
     BuildDefaultCameraTable(params.incandescentMatrix, params.incandescentTable);
     params.wbKind = kWbAutomatic;
@@ -150,6 +175,12 @@ void ColourPassSetDefaults(COLOUR_PASS& pass, COLOUR_PARAMS& params) {
     params.useAutoStrength = 0;
     params.autoStrength = kDefaultAutoStrength;
     pass.gains[0] = pass.gains[1] = pass.gains[2] = 256;
+}
+
+void ColourPassSetOutputSpace(COLOUR_PARAMS& params, bool adobeRgb) {
+    const double* m = adobeRgb ? kAdobeRgbToXyz : kSrgbToXyz;
+    std::copy(m, m + 9, params.workingMatrix);
+    std::copy(kAdobeRgbToXyz, kAdobeRgbToXyz + 9, params.estimateMatrix);
 }
 
 int32_t ColourPassPrepare(COLOUR_PASS& pass, COLOUR_PARAMS& params, const GRAY_STATS& stats) {
@@ -170,7 +201,7 @@ int32_t ColourPassPrepare(COLOUR_PASS& pass, COLOUR_PARAMS& params, const GRAY_S
 
     // 3. White balance; gains are kept only on success.
     uint16_t gains[3] = {256, 256, 256};
-    const int32_t wb = WhiteBalance(pass, params, stats, gains);
+    const int32_t wb = WhiteBalance(pass, params, camera, stats, gains);
     if (wb != kColourOk && wb != kColourOutOfGamut) return wb;
     if (wb == kColourOk) std::copy(gains, gains + 3, pass.gains);
 

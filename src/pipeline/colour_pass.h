@@ -57,7 +57,11 @@ constexpr int32_t kTemperatureMax = 10000;
 struct COLOUR_PARAMS {
     double cameraMatrix[9];          // camera RGB -> XYZ, row-major
     double incandescentMatrix[9];    // the same under incandescent light
-    double workingMatrix[9];         // working RGB -> XYZ
+    double workingMatrix[9];         // working RGB -> XYZ: the output's primaries
+    // Working RGB -> XYZ of the table on which automatic white balance
+    // estimates its temperature: Adobe RGB whatever the output, so that an
+    // sRGB file gets the temperature the preview shows.
+    double estimateMatrix[9];
     uint16_t wbKind;                 // ColourWbKind
     uint16_t presetIndex;            // 0..14; above 14 uses temperature and tint below
     int32_t temperature;             // kelvin; kinds 0, 1 and 4 write back what they used
@@ -112,10 +116,23 @@ struct COLOUR_PASS {
     COLOUR_PASS();
 };
 
-// Defaults: the built-in matrices and camera colour tables, kind 0, gains
-// 1.0, gamma 0.45, exposure 0/1 with sign 1, the identity camera tone table,
-// camera-table flag 0, automatic strength 0.4 (not overridden).
+// Working RGB -> XYZ (D65) of the two output colour spaces: Adobe RGB (the
+// default working space) and sRGB with the four-decimal values of its
+// standard.
+extern const double kAdobeRgbToXyz[9];
+extern const double kSrgbToXyz[9];
+
+// Defaults: the built-in matrices and camera colour tables (Adobe RGB
+// working space), kind 0, gains 1.0, gamma 0.45, exposure 0/1 with sign 1,
+// the identity camera tone table, camera-table flag 0, automatic strength
+// 0.4 (not overridden).
 void ColourPassSetDefaults(COLOUR_PASS& pass, COLOUR_PARAMS& params);
+
+// The working space of the output: Adobe RGB keeps the default working-space
+// matrix; any other output works in sRGB primaries, so that its file holds
+// sRGB numbers. The table of the automatic temperature estimate stays Adobe
+// RGB either way.
+void ColourPassSetOutputSpace(COLOUR_PARAMS& params, bool adobeRgb);
 
 // Builds the default camera colour table from a matrix: 2 nodes at 0 and
 // 4096, node value = matrix x node position, each component truncated.

@@ -94,6 +94,31 @@ TEST(ColourParamsRecord, CameraDataAndTuning) {
     EXPECT_EQ(params.autoStrength, 0.7);
 }
 
+// The output colour space chooses the working-space matrix: 2 (Adobe RGB,
+// and every preview) keeps the Adobe RGB matrix, every other value works in
+// sRGB primaries (the sRGB-to-XYZ D65 matrix, four decimals). Automatic white
+// balance estimates on the Adobe RGB table either way.
+TEST(ColourParamsRecord, OutputColourSpaceChoosesTheWorkingSpace) {
+    const double adobe[9] = {0.57792386, 0.185387209, 0.188056712, 0.29799199, 0.626785325,
+                             0.075222685, 0.027090181, 0.070623699, 0.990432017};
+    const double srgb[9] = {0.4124, 0.3576, 0.1805, 0.2126, 0.7152, 0.0722, 0.0193, 0.1192, 0.9505};
+    const struct { int32_t space; const double* matrix; } cases[] = {
+        {COLOUR_SPACE_ADOBE_RGB, adobe}, {COLOUR_SPACE_SRGB, srgb}, {0, srgb}, {3, srgb}, {-1, srgb},
+    };
+    for (const auto& c : cases) {
+        auto rec = std::make_unique<ENHANCE_PARAM>();
+        SetEnhanceParamDefaults(rec.get());
+        rec->outputColourSpace = c.space;
+        COLOUR_PASS pass;
+        COLOUR_PARAMS params;
+        FillColourParams(pass, params, *rec, ResolveWhiteBalance(*rec, ExifLight{}), nullptr);
+        for (int k = 0; k < 9; ++k) {
+            EXPECT_EQ(params.workingMatrix[k], c.matrix[k]) << c.space << " " << k;
+            EXPECT_EQ(params.estimateMatrix[k], adobe[k]) << c.space << " " << k;
+        }
+    }
+}
+
 // A preset reports its temperature and tint back to the record (tint / 25):
 // Fluorescent: Cool White is 4200 K with tint 100 -> record tint 4.
 TEST(ColourParamsRecord, WriteBackThroughRecord) {

@@ -96,6 +96,57 @@ TEST(ColourPassTable, WorkingTableFromCameraMatrix) {
         for (int k = 0; k < 3; ++k) EXPECT_EQ(t.nodes[c.at + k], c.value[k]) << c.at << " " << k;
 }
 
+// sRGB output: the working-space matrix is the sRGB-to-XYZ (D65) matrix with
+// its published four-decimal values, and T = Wm^-1 B^-1 D B works out to
+//   [ 3.145471 -1.652483 -0.482552 ; -0.990866 1.944896 0.038572 ; 0.064991 -0.216933 1.195823 ].
+// Working nodes = round(4500/4095 x trunc(T x camera node)):
+//   (1,0,0): T (2946, 1270, 80) = (7129.30, -445.99, 11.62) -> (7129, -445, 11) -> (7834, -488, 12)
+//   (0,1,0): T (917, 3508, -382) = (-2728.18, 5899.34, -1158.21) -> (-2728, 5899, -1158) -> (-2997, 6482, -1272)
+//   (0,0,1): T (195, -683, 4248) = (-307.87, -1357.73, 5240.69) -> (-307, -1357, 5240) -> (-336, -1490, 5758)
+//   (1,1,1): T (4059, 4096, 3947) = (4094.26, 4096.61, 4095.15) -> (4094, 4096, 4095) -> (4499, 4501, 4500)
+// Independently of those figures, T takes the camera white to the working
+// RGB of D65: Wm (T Wc) = Wd, with Wm the published matrix.
+TEST(ColourPassTable, SrgbWorkingSpace) {
+    const double srgb[9] = {0.4124, 0.3576, 0.1805, 0.2126, 0.7152, 0.0722, 0.0193, 0.1192, 0.9505};
+    Fixture f;
+    ColourPassSetOutputSpace(f.params, false);
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(f.params.workingMatrix[k], srgb[k]) << k;
+    f.params.cameraTableFlag = 1;
+    f.params.wbKind = kWbNone;
+    ASSERT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), kColourOk);
+
+    const double t[9] = {3.145471, -1.652483, -0.482552, -0.990866, 1.944896, 0.038572, 0.064991, -0.216933, 1.195823};
+    for (int k = 0; k < 9; ++k) EXPECT_NEAR(f.pass.adapt[k], t[k], 5e-7) << k;
+    const double wc[3] = {99.1026237, 100.0, 96.36994451}, wd[3] = {95.04, 100.0, 108.89};
+    double rgb[3], xyz[3];
+    for (int i = 0; i < 3; ++i) rgb[i] = f.pass.adapt[3 * i] * wc[0] + f.pass.adapt[3 * i + 1] * wc[1] + f.pass.adapt[3 * i + 2] * wc[2];
+    for (int i = 0; i < 3; ++i) xyz[i] = srgb[3 * i] * rgb[0] + srgb[3 * i + 1] * rgb[1] + srgb[3 * i + 2] * rgb[2];
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(xyz[i], wd[i], 1e-9) << i;
+
+    struct Case { int at; std::array<int32_t, 3> value; };
+    const Case cases[] = {
+        {867, {7834, -488, 12}},
+        {51, {-2997, 6482, -1272}},
+        {3, {-336, -1490, 5758}},
+        {867 + 51 + 3, {4499, 4501, 4500}},
+    };
+    for (const Case& c : cases)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(f.pass.table.nodes[c.at + k], c.value[k]) << c.at << " " << k;
+}
+
+// Adobe RGB output keeps the default working-space matrix.
+TEST(ColourPassTable, AdobeRgbWorkingSpaceUnchanged) {
+    Fixture f;
+    const COLOUR_PARAMS defaults = f.params;
+    ColourPassSetOutputSpace(f.params, true);
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_EQ(f.params.workingMatrix[k], defaults.workingMatrix[k]) << k;
+        EXPECT_EQ(f.params.estimateMatrix[k], defaults.estimateMatrix[k]) << k;
+    }
+    EXPECT_EQ(f.params.workingMatrix[0], 0.57792386);
+    EXPECT_EQ(f.params.workingMatrix[8], 0.990432017);
+}
+
 // A three-node camera table at 0, 2048, 4095: x = 4500 / 4094, positions
 // 0, round(2251.10) = 2251, round(4501.10) = 4501.
 //   v = 1000: interval 0, 16384 x 1000 / 2251 = 7278.54 -> 7279

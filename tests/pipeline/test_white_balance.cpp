@@ -173,6 +173,24 @@ TEST(WhiteBalanceGrayPoint, GainsAndTemperature) {
     }
 }
 
+// A gray point on the sRGB table: (3000, 2000, 1000) -> (3814, 2223, 723)
+// (nodes (0,0,0), (7834, -488, 12), (4833, 5995, -1257), (4499, 4501, 4500)
+// with weights 5464, 3640, 3640, 3640), M = round(2245.75) = 2246, gains
+// 256 x 2246 / c = (150.75, 258.65, 795.27) -> (150, 258, 795); XYZ x =
+// 0.477498, y = 0.432475, n = 0.589837, temperature 2623.19 -> 2623. (On the
+// Adobe RGB table the same point is (3353, 2225, 786) and 2922 K.)
+TEST(WhiteBalanceGrayPoint, SrgbTable) {
+    Fixture f;
+    ColourPassSetOutputSpace(f.params, false);
+    f.params.wbKind = kWbGrayPoint;
+    f.params.grayRed = 3000;
+    f.params.grayGreen = 2000;
+    f.params.grayBlue = 1000;
+    EXPECT_EQ(f.Prepare(), kColourOk);
+    EXPECT_EQ(f.PassGains(), (Gains{150, 258, 795}));
+    EXPECT_EQ(f.params.temperature, 2623);
+}
+
 TEST(WhiteBalanceNone, UnityGains) {
     Fixture f;
     f.params.wbKind = kWbNone;
@@ -229,6 +247,37 @@ TEST(WhiteBalanceAutomatic, FromGrayStatistics) {
         f.stats.sumBlue[1] = c.blue;
         EXPECT_EQ(f.Prepare(), kColourOk) << c.name;
         EXPECT_EQ(f.pass.incandescent, c.incandescent) << c.name;
+        EXPECT_EQ(f.params.temperature, c.temperature) << c.name;
+        EXPECT_EQ(f.PassGains(), c.gains) << c.name;
+    }
+}
+
+// Automatic white balance of an sRGB output: the temperature is estimated on
+// the Adobe RGB table, the gains for it come from the sRGB T.
+//   few candidates: 5200 K, tint 50, sRGB gains (257.96, 236.76, 280.38)
+//     -> (258, 237, 280) -> weakened (256.8, 248.4, 265.6) -> (256, 248, 265)
+//   warm: sums 7M / 5M / 2.5M -> (4096, 2926, 1463); Adobe RGB table
+//     (4551, 3287, 1150), estimate 3122.76 -> 3122 K, tint 0 (the sRGB table
+//     (5070, 3285, 1057) would give 2854.44); sRGB gains at 3122 K
+//     (143.69, 239.39, 598.61) -> (144, 239, 599) -> (211.2, 249.2, 393.2)
+//     -> (211, 249, 393). The Adobe RGB output of the same scene: 3122 K,
+//     gains (162, 239, 563) -> (218, 249, 378).
+TEST(WhiteBalanceAutomatic, SrgbOutputEstimatesOnTheAdobeRgbTable) {
+    const struct { const char* name; bool adobe; uint32_t count1; uint64_t red, green, blue; int32_t temperature; Gains gains; }
+        cases[] = {
+            {"few candidates", false, 100, 0, 0, 0, 5200, {256, 248, 265}},
+            {"warm", false, 200000, 7000000, 5000000, 2500000, 3122, {211, 249, 393}},
+            {"warm, Adobe RGB", true, 200000, 7000000, 5000000, 2500000, 3122, {218, 249, 378}},
+        };
+    for (const auto& c : cases) {
+        Fixture f;
+        ColourPassSetOutputSpace(f.params, c.adobe);
+        f.params.wbKind = kWbAutomatic;
+        f.stats.count[1] = c.count1;
+        f.stats.sumRed[1] = c.red;
+        f.stats.sumGreen[1] = c.green;
+        f.stats.sumBlue[1] = c.blue;
+        EXPECT_EQ(f.Prepare(), kColourOk) << c.name;
         EXPECT_EQ(f.params.temperature, c.temperature) << c.name;
         EXPECT_EQ(f.PassGains(), c.gains) << c.name;
     }
