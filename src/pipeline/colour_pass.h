@@ -1,6 +1,7 @@
 // The colour pass: camera RGB rows from the raw development core (16-bit,
 // 0..32767) become gamma-encoded 15-bit RGB (0..32767) in the working colour
-// space (Adobe RGB primaries, D65 white). Per pixel, in this order:
+// space: D65 white with the output's primaries, Adobe RGB for Adobe RGB
+// output and the preview, sRGB for sRGB output. Per pixel, in this order:
 //   1. a three-dimensional colour table (camera RGB -> working RGB, with a
 //      Bradford adaptation from the camera white to D65), tetrahedral
 //      interpolation with 14-bit weights;
