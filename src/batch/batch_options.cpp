@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "editing/param_files.h"
 
@@ -33,6 +34,16 @@ std::vector<std::string> Split(const std::string& text, char sep) {
         if (at == std::string::npos) return parts;
         start = at + 1;
     }
+}
+
+std::string RangeText(const ParamDef& def) {
+    return std::to_string(def.minimum) + ".." + std::to_string(def.maximum);
+}
+
+std::string ChoiceList(const ParamDef& def) {
+    std::string list;
+    for (const ParamChoice& choice : def.choices) list += (list.empty() ? "" : "|") + std::string(choice.word);
+    return list;
 }
 
 struct Parser {
@@ -70,10 +81,14 @@ struct Parser {
     }
 
     bool WhiteBalance(const std::string& v) {
-        const std::string accepted = "as-shot, auto, preset:0..16, custom:2000..10000,-10..10 or gray:R,G,B (1..65535)";
+        const ParamDef& preset = Param(ParamId::WhiteBalancePreset);
+        const ParamDef& temperature = Param(ParamId::Temperature);
+        const ParamDef& tint = Param(ParamId::Tint);
+        const std::string accepted = "as-shot, auto, preset:" + RangeText(preset) + ", custom:" +
+                                     RangeText(temperature) + "," + RangeText(tint) + " or gray:R,G,B (1..65535)";
         if (v == "as-shot" || v == "auto") {
-            Give(&o.wbMode, WB_MODE_PRESET);
-            Give(&o.wbPreset, v == "auto" ? WB_PRESET_AUTO : WB_PRESET_AS_SHOT);
+            Give(&o[ParamId::WhiteBalanceMode], WB_MODE_PRESET);
+            Give(&o[ParamId::WhiteBalancePreset], v == "auto" ? WB_PRESET_AUTO : WB_PRESET_AS_SHOT);
             return true;
         }
         const size_t colon = v.find(':');
@@ -83,22 +98,21 @@ struct Parser {
         int64_t n[3] = {0, 0, 0};
         for (size_t i = 0; i < args.size() && i < 3; ++i)
             if (!ParseInt(args[i], &n[i])) return Fail("--wb", v, accepted);
-        if (kind == "preset" && args.size() == 1 && n[0] >= 0 && n[0] <= 16) {
-            Give(&o.wbMode, WB_MODE_PRESET);
-            Give(&o.wbPreset, static_cast<int32_t>(n[0]));
+        if (kind == "preset" && args.size() == 1 && ParamInRange(preset, n[0])) {
+            Give(&o[ParamId::WhiteBalanceMode], WB_MODE_PRESET);
+            Give(&o[ParamId::WhiteBalancePreset], static_cast<int32_t>(n[0]));
             return true;
         }
-        if (kind == "custom" && args.size() == 2 && n[0] >= WB_TEMPERATURE_MIN && n[0] <= WB_TEMPERATURE_MAX &&
-            n[1] >= WB_TINT_MIN && n[1] <= WB_TINT_MAX) {
-            Give(&o.wbMode, WB_MODE_CUSTOM);
-            Give(&o.temperature, static_cast<int32_t>(n[0]));
-            Give(&o.tint, static_cast<int32_t>(n[1]));
+        if (kind == "custom" && args.size() == 2 && ParamInRange(temperature, n[0]) && ParamInRange(tint, n[1])) {
+            Give(&o[ParamId::WhiteBalanceMode], WB_MODE_CUSTOM);
+            Give(&o[ParamId::Temperature], static_cast<int32_t>(n[0]));
+            Give(&o[ParamId::Tint], static_cast<int32_t>(n[1]));
             return true;
         }
         if (kind == "gray" && args.size() == 3) {
             for (int i = 0; i < 3; ++i)
                 if (n[i] < 1 || n[i] > 65535) return Fail("--wb", v, accepted);
-            Give(&o.wbMode, WB_MODE_GRAY_POINT);
+            Give(&o[ParamId::WhiteBalanceMode], WB_MODE_GRAY_POINT);
             o.grayGiven = true;
             for (int i = 0; i < 3; ++i) o.gray[i] = static_cast<uint16_t>(n[i]);
             return true;
@@ -212,38 +226,17 @@ struct Parser {
         if (name == "--colour-space")
             return Word(name, v, {"srgb", "adobe-rgb"}, {COLOUR_SPACE_SRGB, COLOUR_SPACE_ADOBE_RGB}, &o.colourSpace);
         if (name == "--wb") return WhiteBalance(v);
-        if (name == "--exposure") return Range(name, v, EXPOSURE_MIN, EXPOSURE_MAX, &o.exposure);
-        if (name == "--film") {
-            int32_t code = 0;
-            if (!Word(name, v, {"as-shot", "color", "vivid", "bw", "sepia", "monotone"},
-                      {FILM_AS_SHOT, FILM_COLOR, FILM_VIVID, FILM_BLACK_WHITE, FILM_SEPIA, FILM_MONOTONE}, &code))
-                return false;
-            Give(&o.filmType, code);
-            return true;
+        for (const ParamDef& def : ParamTable()) {
+            if (!def.option || name != def.option) continue;
+            BatchOptions::Set* set = &o[def.id];
+            if (def.choices.empty()) return Range(name, v, def.minimum, def.maximum, set);
+            for (const ParamChoice& choice : def.choices)
+                if (v == choice.word) {
+                    Give(set, choice.code);
+                    return true;
+                }
+            return Fail(name, v, ChoiceList(def));
         }
-        if (name == "--saturation") return Range(name, v, FILM_ADJUST_MIN, FILM_ADJUST_MAX, &o.saturation);
-        if (name == "--edge") return Range(name, v, FILM_ADJUST_MIN, FILM_ADJUST_MAX, &o.edge);
-        if (name == "--film-tint") return Range(name, v, FILM_ADJUST_MIN, FILM_ADJUST_MAX, &o.filmTint);
-        if (name == "--contrast") return Range(name, v, FILM_ADJUST_MIN, FILM_ADJUST_MAX, &o.contrast);
-        if (name == "--noise") return Range(name, v, NOISE_REDUCTION_MIN, NOISE_REDUCTION_MAX, &o.noise);
-        if (name == "--filter") {
-            int32_t code = 0;
-            if (!Word(name, v, {"standard", "green", "yellow", "orange", "red"}, {0, 1, 2, 3, 4}, &code)) return false;
-            Give(&o.filter, code);
-            return true;
-        }
-        if (name == "--lens") {
-            int32_t code = 0;
-            if (!Word(name, v, {"none", "12", "15", "21", "25", "28", "35", "50", "75", "90"},
-                      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, &code))
-                return false;
-            Give(&o.lens, code);
-            return true;
-        }
-        if (name == "--intensity")
-            return Range(name, v, VIGNETTING_INTENSITY_MIN, VIGNETTING_INTENSITY_MAX, &o.intensity);
-        if (name == "--highlight") return Range(name, v, LEVELS_MIN, LEVELS_MAX, &o.highlight);
-        if (name == "--shadow") return Range(name, v, LEVELS_MIN, LEVELS_MAX, &o.shadow);
         if (name == "--curve") return Curve(v);
         if (name == "--naming")
             return Word(name, v, {"unchanged", "numbers", "date"}, {NAMING_UNCHANGED, NAMING_NUMBERS, NAMING_DATE},
@@ -315,27 +308,12 @@ void ApplyFlags(const BatchOptions& o, Take take, ENHANCE_PARAM* p) {
     auto set = [&](const BatchOptions::Set& s, int32_t* field) {
         if (s.given && take(s.position)) *field = s.value;
     };
-    set(o.wbMode, &p->whiteBalanceMode);
-    set(o.wbPreset, &p->whiteBalancePreset);
-    set(o.temperature, &p->colourTemperature);
-    set(o.tint, &p->tint);
-    if (o.grayGiven && take(o.wbMode.position)) {
+    for (const ParamDef& def : ParamTable()) set(o[def.id], &ParamValue(*p, def));
+    if (o.grayGiven && take(o[ParamId::WhiteBalanceMode].position)) {
         p->grayRed = o.gray[0];
         p->grayGreen = o.gray[1];
         p->grayBlue = o.gray[2];
     }
-    set(o.exposure, &p->exposure);
-    set(o.filmType, &p->filmType);
-    set(o.saturation, &p->saturation);
-    set(o.edge, &p->edgeEnhance);
-    set(o.filmTint, &p->filmTint);
-    set(o.contrast, &p->contrast);
-    set(o.noise, &p->noiseReduction);
-    set(o.filter, &p->monochromeFilter);
-    set(o.lens, &p->vignettingLens);
-    set(o.intensity, &p->vignettingIntensity);
-    set(o.highlight, &p->levelsHighlight);
-    set(o.shadow, &p->levelsShadow);
     TONE_CURVE* curves[4] = {&p->masterCurve, &p->redCurve, &p->greenCurve, &p->blueCurve};
     for (int c = 0; c < 4; ++c) {
         if (o.curves[c].empty() || !take(o.curvePositions[c])) continue;
@@ -353,28 +331,7 @@ void ApplyFlags(const BatchOptions& o, Take take, ENHANCE_PARAM* p) {
 void ApplyWholeSet(const WholeSetBlock& b, ENHANCE_PARAM* p) {
     auto loaded = std::make_unique<ENHANCE_PARAM>();   // 160 KB: not on the stack
     ParamsFromWholeSet(b, p->exposure, loaded.get());
-    p->whiteBalanceMode = loaded->whiteBalanceMode;
-    p->whiteBalancePreset = loaded->whiteBalancePreset;
-    p->colourTemperature = loaded->colourTemperature;
-    p->tint = loaded->tint;
-    p->grayRed = loaded->grayRed;
-    p->grayGreen = loaded->grayGreen;
-    p->grayBlue = loaded->grayBlue;
-    p->filmType = loaded->filmType;
-    p->saturation = loaded->saturation;
-    p->edgeEnhance = loaded->edgeEnhance;
-    p->filmTint = loaded->filmTint;
-    p->contrast = loaded->contrast;
-    p->noiseReduction = loaded->noiseReduction;
-    p->monochromeFilter = loaded->monochromeFilter;
-    p->vignettingLens = loaded->vignettingLens;
-    p->vignettingIntensity = loaded->vignettingIntensity;
-    p->levelsHighlight = loaded->levelsHighlight;
-    p->levelsShadow = loaded->levelsShadow;
-    p->masterCurve = loaded->masterCurve;
-    p->redCurve = loaded->redCurve;
-    p->greenCurve = loaded->greenCurve;
-    p->blueCurve = loaded->blueCurve;
+    CopyParamGroups(kGroupWhiteBalance | kGroupFilm | kGroupVignetting | kGroupLevels | kGroupCurves, *loaded, p);
 }
 
 }  // namespace
@@ -404,28 +361,18 @@ bool LoadWholeSetFile(const std::string& path, WholeSetBlock* block, std::string
                  std::to_string(hi);
         return true;
     };
-    const WhiteBalanceBlock& wb = b.whiteBalance;
-    if (wb.kind == WB_FILE_CUSTOM) {
-        if ((wb.temperature < WB_TEMPERATURE_MIN || wb.temperature > WB_TEMPERATURE_MAX) &&
-            outside("colour temperature", wb.temperature, WB_TEMPERATURE_MIN, WB_TEMPERATURE_MAX))
-            return false;
-        if ((wb.tint < WB_TINT_MIN || wb.tint > WB_TINT_MAX) && outside("tint", wb.tint, WB_TINT_MIN, WB_TINT_MAX))
-            return false;
+    auto loaded = std::make_unique<ENHANCE_PARAM>();
+    ParamsFromWholeSet(b, 0, loaded.get());
+    // A custom white balance is taken as stored; the other values as the
+    // options that set them accept.
+    const unsigned checked = (b.whiteBalance.kind == WB_FILE_CUSTOM ? kGroupWhiteBalance : 0u) |
+                             kGroupFilmSettings | kGroupVignetting | kGroupLevels;
+    for (const ParamDef& def : ParamTable()) {
+        if (!(def.groups & checked) || def.id == ParamId::WhiteBalanceMode || def.id == ParamId::WhiteBalancePreset)
+            continue;
+        const int32_t value = ParamValue(*loaded, def);
+        if (!ParamInRange(def, value) && outside(def.name, value, def.minimum, def.maximum)) return false;
     }
-    const struct { const char* what; int value, lo, hi; } ranges[] = {
-        {"saturation", b.film.saturation, FILM_ADJUST_MIN, FILM_ADJUST_MAX},
-        {"film tint", b.film.tint, FILM_ADJUST_MIN, FILM_ADJUST_MAX},
-        {"edge enhance", b.film.edgeEnhance, FILM_ADJUST_MIN, FILM_ADJUST_MAX},
-        {"contrast", b.film.contrast, FILM_ADJUST_MIN, FILM_ADJUST_MAX},
-        {"noise reduction", b.film.noiseReduction, NOISE_REDUCTION_MIN, NOISE_REDUCTION_MAX},
-        {"monochrome filter", b.film.monochromeFilter, MONO_FILTER_STANDARD, MONO_FILTER_RED},
-        {"lens", b.vignetting.lens, VIGNETTING_LENS_OFF, VIGNETTING_LENS_COUNT},
-        {"vignetting intensity", b.vignetting.intensity, VIGNETTING_INTENSITY_MIN, VIGNETTING_INTENSITY_MAX},
-        {"highlight", b.levels.highlight, LEVELS_MIN, LEVELS_MAX},
-        {"shadow", b.levels.shadow, LEVELS_MIN, LEVELS_MAX},
-    };
-    for (const auto& r : ranges)
-        if ((r.value < r.lo || r.value > r.hi) && outside(r.what, r.value, r.lo, r.hi)) return false;
     static const char* const kCurveNames[4] = {"master", "red", "green", "blue"};
     for (int c = 0; c < 4; ++c) {
         const CurveBlock& curve = b.curves[c];
@@ -468,6 +415,45 @@ COutputCondition BatchConditions(const BatchOptions& o) {
 }
 
 int32_t ItemRotationFromClockwise(int32_t clockwise) { return (360 - clockwise % 360) % 360; }
+
+namespace {
+
+// One help line per development option of the parameter table; neighbours
+// that take the same kind of value share a line.
+std::string DevelopmentOptionsHelp() {
+    constexpr size_t kTextColumn = 25;        // after a single option
+    constexpr size_t kSharedTextColumn = 59;  // after options sharing a line
+    const std::span<const ParamDef> table = ParamTable();
+    auto sameValue = [](const ParamDef& a, const ParamDef& b) {
+        return a.argument && b.argument && std::strcmp(a.argument, b.argument) == 0 &&
+               std::strcmp(a.help, b.help) == 0 && a.minimum == b.minimum && a.maximum == b.maximum;
+    };
+    std::string out;
+    for (size_t i = 0; i < table.size();) {
+        const ParamDef& def = table[i];
+        if (!def.option) {
+            ++i;
+            continue;
+        }
+        std::string line = "  " + std::string(def.option) + " " + (def.argument ? def.argument : ChoiceList(def));
+        size_t next = i + 1;
+        for (; next < table.size() && table[next].option && sameValue(def, table[next]); ++next)
+            line += ", " + std::string(table[next].option) + " " + table[next].argument;
+        std::string text = def.help;
+        const size_t at = text.find("{range}");
+        if (at != std::string::npos) text.replace(at, 7, RangeText(def));
+        if (!text.empty()) {
+            const size_t column = next > i + 1 ? kSharedTextColumn : kTextColumn;
+            line.append(line.size() < column ? column - line.size() : 1, ' ');
+            line += text;
+        }
+        out += line + "\n";
+        i = next;
+    }
+    return out;
+}
+
+}  // namespace
 
 std::string BatchUsage() {
     return R"(Usage: lumidesk-batch [options] INPUT... -o DIR
@@ -522,15 +508,7 @@ Development (the same for every file):
   --wb as-shot|auto|preset:CODE|custom:TEMP,TINT|gray:R,G,B
                          preset codes 0..16 as in the parameter record; TEMP
                          2000..10000 K, TINT -10..10; R,G,B 1..65535
-  --exposure TENTHS      -20..20 (tenths of an EV)
-  --film as-shot|color|vivid|bw|sepia|monotone
-  --saturation N, --edge N, --film-tint N, --contrast N    -5..5
-  --noise N              0..5
-  --filter standard|green|yellow|orange|red
-  --lens none|12|15|21|25|28|35|50|75|90
-  --intensity N          vignetting intensity -20..20
-  --highlight N, --shadow N                                -25..25
-  --curve master|red|green|blue:X0,Y0,X1,Y1,...            2..10 points, 0..255
+)" + DevelopmentOptionsHelp() + R"(  --curve master|red|green|blue:X0,Y0,X1,Y1,...            2..10 points, 0..255
   -h, --help             this text
 
 Progress goes to standard error (files done of total, the current file);

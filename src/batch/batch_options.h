@@ -11,6 +11,7 @@
 
 #include "batch/output_condition.h"
 #include "engine/enhance_param.h"
+#include "engine/param_table.h"
 
 namespace lumidesk {
 
@@ -45,15 +46,16 @@ struct BatchOptions {
     std::string paramsFile;
     int paramsPosition = 0;
 
-    // Development parameters; each applies only when given. position is the
-    // argument index of the flag that gave the value.
+    // Development parameters, indexed by ParamId; each applies only when
+    // given. position is the argument index of the flag that gave the value.
     struct Set {
         bool given = false;
         int32_t value = 0;
         int position = 0;
     };
-    Set wbMode, wbPreset, temperature, tint, exposure, filmType, saturation, edge, filmTint, contrast,
-        noise, filter, lens, intensity, highlight, shadow;
+    std::array<Set, kParamCount> params{};
+    Set& operator[](ParamId id) { return params[static_cast<size_t>(id)]; }
+    const Set& operator[](ParamId id) const { return params[static_cast<size_t>(id)]; }
     bool grayGiven = false;
     uint16_t gray[3] = {0, 0, 0};
     // Curves given: index 0 master, 1 red, 2 green, 3 blue.

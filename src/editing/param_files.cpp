@@ -6,8 +6,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "engine/byte_stream.h"
+#include "engine/param_table.h"
 #include "pipeline/white_balance.h"
 
 namespace lumidesk {
@@ -286,9 +288,12 @@ bool PresetNominal(int presetCode, int* temperature, int* tint) {
 
 KsfLoadPlan PlanKsfLoad(const WhiteBalanceBlock& b) {
     KsfLoadPlan plan;
+    // A value outside its range gives the parameter's default.
     auto clampValues = [&] {
-        plan.temperature = b.temperature >= 2000 && b.temperature <= 10000 ? b.temperature : 2000;
-        plan.tint = b.tint >= -10 && b.tint <= 10 ? b.tint : 0;
+        const ParamDef& temperature = Param(ParamId::Temperature);
+        const ParamDef& tint = Param(ParamId::Tint);
+        plan.temperature = ParamInRange(temperature, b.temperature) ? b.temperature : temperature.defaultValue;
+        plan.tint = ParamInRange(tint, b.tint) ? b.tint : tint.defaultValue;
     };
     switch (b.kind) {
     case WB_FILE_GRAY_POINT:
@@ -314,9 +319,14 @@ KsfLoadPlan PlanKsfLoad(const WhiteBalanceBlock& b) {
 }
 
 bool FilmBlockInRange(const FilmBlock& b) {
-    auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
-    return in(b.filmType, 0, 5) && in(b.saturation, -5, 5) && in(b.tint, -5, 5) && in(b.edgeEnhance, -5, 5) &&
-           in(b.contrast, -5, 5) && in(b.noiseReduction, 0, 5) && in(b.monochromeFilter, 0, 4);
+    const std::pair<ParamId, int> values[] = {
+        {ParamId::FilmType, b.filmType},       {ParamId::Saturation, b.saturation},
+        {ParamId::FilmTint, b.tint},           {ParamId::EdgeEnhance, b.edgeEnhance},
+        {ParamId::Contrast, b.contrast},       {ParamId::NoiseReduction, b.noiseReduction},
+        {ParamId::MonochromeFilter, b.monochromeFilter}};
+    for (const auto& [id, value] : values)
+        if (!ParamInRange(Param(id), value)) return false;
+    return true;
 }
 
 namespace {

@@ -6,143 +6,75 @@ namespace lumidesk {
 
 namespace {
 
-bool SameCurves(const ENHANCE_PARAM& a, const ENHANCE_PARAM& b) {
-    const TONE_CURVE* ca[4] = {&a.masterCurve, &a.redCurve, &a.greenCurve, &a.blueCurve};
-    const TONE_CURVE* cb[4] = {&b.masterCurve, &b.redCurve, &b.greenCurve, &b.blueCurve};
-    for (int i = 0; i < 4; ++i) {
-        if (std::memcmp(ca[i], cb[i], sizeof(TONE_CURVE)) != 0) return false;
-    }
-    return std::memcmp(a.curveEditorFlags, b.curveEditorFlags, sizeof a.curveEditorFlags) == 0;
+// How a kind merges: the white-balance mode it sets (0: none), the groups or
+// parameters it compares (with the mode) and the ones it copies. Kinds that
+// change one field alone take it from the parameter table.
+struct MergeRule {
+    ChangeKind kind;
+    int32_t mode;
+    unsigned compare;           // parameter bits (Bit)
+    unsigned copy;
+    unsigned groups;            // compared and copied as wholes
+    bool grayPoint;             // the gray point is compared and copied too
+};
+
+constexpr unsigned Bit(ParamId id) { return 1u << static_cast<int>(id); }
+constexpr unsigned kPreset = Bit(ParamId::WhiteBalancePreset);
+constexpr unsigned kTemperatureTint = Bit(ParamId::Temperature) | Bit(ParamId::Tint);
+constexpr unsigned kLens = Bit(ParamId::VignettingLens);
+
+const MergeRule kMergeRules[] = {
+    {ChangeKind::WhiteBalancePreset, WB_MODE_PRESET, kPreset, kPreset | kTemperatureTint, 0, false},
+    {ChangeKind::GrayPoint, WB_MODE_GRAY_POINT, 0, kTemperatureTint, 0, true},
+    {ChangeKind::CustomWhiteBalance, WB_MODE_CUSTOM, kTemperatureTint, kTemperatureTint, 0, false},
+    {ChangeKind::FilmType, 0, 0, 0, kGroupFilm, false},
+    {ChangeKind::Vignetting, 0, 0, 0, kGroupVignetting, false},
+    {ChangeKind::FocalLength, 0, kLens, kLens | Bit(ParamId::VignettingIntensity), 0, false},
+    {ChangeKind::ToneCurves, 0, 0, 0, kGroupCurves, false},
+};
+
+// The gray point's blue sample and the two bytes after it are compared and
+// copied as one 32-bit word.
+bool SameGrayPoint(const ENHANCE_PARAM& a, const ENHANCE_PARAM& b) {
+    return a.grayRed == b.grayRed && a.grayGreen == b.grayGreen && a.grayBlue == b.grayBlue && a.gap34 == b.gap34;
 }
 
-void CopyCurves(const ENHANCE_PARAM& from, ENHANCE_PARAM* to) {
-    to->masterCurve = from.masterCurve;
-    to->redCurve = from.redCurve;
-    to->greenCurve = from.greenCurve;
-    to->blueCurve = from.blueCurve;
-    std::memcpy(to->curveEditorFlags, from.curveEditorFlags, sizeof to->curveEditorFlags);
-}
-
-bool SameFilmSettings(const ENHANCE_PARAM& a, const ENHANCE_PARAM& b) {
-    return a.saturation == b.saturation && a.edgeEnhance == b.edgeEnhance && a.filmTint == b.filmTint &&
-           a.contrast == b.contrast && a.noiseReduction == b.noiseReduction &&
-           a.monochromeFilter == b.monochromeFilter;
-}
-
-void CopyFilmSettings(const ENHANCE_PARAM& from, ENHANCE_PARAM* to) {
-    to->saturation = from.saturation;
-    to->edgeEnhance = from.edgeEnhance;
-    to->filmTint = from.filmTint;
-    to->contrast = from.contrast;
-    to->noiseReduction = from.noiseReduction;
-    to->monochromeFilter = from.monochromeFilter;
-}
-
-// Offsets 12..83: white balance through the vignetting intensity; 92..235:
-// the four curves; 159520..: the editor's selection blocks. The redo flags,
-// the camera file reference, the colour space and the camera colour mode
-// stay the current set's.
-void CopyWholeSet(const ENHANCE_PARAM& from, ENHANCE_PARAM* to) {
-    to->whiteBalanceMode = from.whiteBalanceMode;
-    to->whiteBalancePreset = from.whiteBalancePreset;
-    to->colourTemperature = from.colourTemperature;
-    to->tint = from.tint;
+void CopyGrayPoint(const ENHANCE_PARAM& from, ENHANCE_PARAM* to) {
     to->grayRed = from.grayRed;
     to->grayGreen = from.grayGreen;
     to->grayBlue = from.grayBlue;
     to->gap34 = from.gap34;
-    to->exposure = from.exposure;
-    to->filmType = from.filmType;
-    to->levelsHighlight = from.levelsHighlight;
-    to->levelsShadow = from.levelsShadow;
-    CopyFilmSettings(from, to);
-    to->vignettingLens = from.vignettingLens;
-    to->vignettingIntensity = from.vignettingIntensity;
-    CopyCurves(from, to);
 }
 
-// One int field of the record with the kind that changes it alone.
-int32_t ENHANCE_PARAM::* SingleField(ChangeKind kind) {
-    switch (kind) {
-    case ChangeKind::Exposure: return &ENHANCE_PARAM::exposure;
-    case ChangeKind::Saturation: return &ENHANCE_PARAM::saturation;
-    case ChangeKind::EdgeEnhance: return &ENHANCE_PARAM::edgeEnhance;
-    case ChangeKind::FilmTint: return &ENHANCE_PARAM::filmTint;
-    case ChangeKind::Contrast: return &ENHANCE_PARAM::contrast;
-    case ChangeKind::NoiseReduction: return &ENHANCE_PARAM::noiseReduction;
-    case ChangeKind::MonochromeFilter: return &ENHANCE_PARAM::monochromeFilter;
-    case ChangeKind::VignettingIntensity: return &ENHANCE_PARAM::vignettingIntensity;
-    case ChangeKind::Highlight: return &ENHANCE_PARAM::levelsHighlight;
-    case ChangeKind::Shadow: return &ENHANCE_PARAM::levelsShadow;
-    default: return nullptr;
-    }
+bool MergeByRule(const MergeRule& rule, const ENHANCE_PARAM& in, ENHANCE_PARAM* cur) {
+    bool same = rule.mode == 0 || cur->whiteBalanceMode == rule.mode;
+    for (const ParamDef& def : ParamTable())
+        if (rule.compare & Bit(def.id)) same = same && ParamValue(*cur, def) == ParamValue(in, def);
+    if (rule.groups) same = same && SameParamGroups(rule.groups, *cur, in);
+    if (rule.grayPoint) same = same && SameGrayPoint(*cur, in);
+    if (same) return false;
+    if (rule.mode) cur->whiteBalanceMode = rule.mode;
+    for (const ParamDef& def : ParamTable())
+        if (rule.copy & Bit(def.id)) ParamValue(*cur, def) = ParamValue(in, def);
+    if (rule.groups) CopyParamGroups(rule.groups, in, cur);
+    if (rule.grayPoint) CopyGrayPoint(in, cur);
+    return true;
 }
 
-// The gray point's blue sample and the two bytes after it, compared and
-// copied as one 32-bit word.
-bool SameGrayBlueWord(const ENHANCE_PARAM& a, const ENHANCE_PARAM& b) {
-    return a.grayBlue == b.grayBlue && a.gap34 == b.gap34;
-}
-
-// Merges without touching the flags; false when nothing changes.
+// Merges without touching the flags; false when nothing changes. The whole
+// set copies every user field (offsets 12..83, the curves and the editor's
+// blocks); the redo flags, the camera file reference, the colour space and
+// the camera colour mode stay the current set's.
 bool MergeFields(ChangeKind kind, const ENHANCE_PARAM& in, ENHANCE_PARAM* cur) {
-    switch (kind) {
-    case ChangeKind::WhiteBalancePreset:
-        if (cur->whiteBalanceMode == WB_MODE_PRESET && cur->whiteBalancePreset == in.whiteBalancePreset) return false;
-        cur->whiteBalanceMode = WB_MODE_PRESET;
-        cur->whiteBalancePreset = in.whiteBalancePreset;
-        cur->colourTemperature = in.colourTemperature;
-        cur->tint = in.tint;
+    if (kind == ChangeKind::WholeSet) {
+        CopyParamGroups(kGroupWholeSet, in, cur);
         return true;
-    case ChangeKind::GrayPoint:
-        if (cur->whiteBalanceMode == WB_MODE_GRAY_POINT && cur->grayRed == in.grayRed &&
-            cur->grayGreen == in.grayGreen && SameGrayBlueWord(*cur, in))
-            return false;
-        cur->whiteBalanceMode = WB_MODE_GRAY_POINT;
-        cur->grayRed = in.grayRed;
-        cur->grayGreen = in.grayGreen;
-        cur->grayBlue = in.grayBlue;
-        cur->gap34 = in.gap34;
-        cur->colourTemperature = in.colourTemperature;
-        cur->tint = in.tint;
-        return true;
-    case ChangeKind::CustomWhiteBalance:
-        if (cur->whiteBalanceMode == WB_MODE_CUSTOM && cur->colourTemperature == in.colourTemperature &&
-            cur->tint == in.tint)
-            return false;
-        cur->whiteBalanceMode = WB_MODE_CUSTOM;
-        cur->colourTemperature = in.colourTemperature;
-        cur->tint = in.tint;
-        return true;
-    case ChangeKind::FilmType:
-        if (cur->filmType == in.filmType && SameFilmSettings(*cur, in)) return false;
-        cur->filmType = in.filmType;
-        CopyFilmSettings(in, cur);
-        return true;
-    case ChangeKind::Vignetting:
-        if (cur->vignettingLens == in.vignettingLens && cur->vignettingIntensity == in.vignettingIntensity)
-            return false;
-        cur->vignettingLens = in.vignettingLens;
-        cur->vignettingIntensity = in.vignettingIntensity;
-        return true;
-    case ChangeKind::FocalLength:
-        if (cur->vignettingLens == in.vignettingLens) return false;
-        cur->vignettingLens = in.vignettingLens;
-        cur->vignettingIntensity = in.vignettingIntensity;
-        return true;
-    case ChangeKind::ToneCurves:
-        if (SameCurves(*cur, in)) return false;
-        CopyCurves(in, cur);
-        return true;
-    case ChangeKind::WholeSet:
-        CopyWholeSet(in, cur);
-        return true;
-    default:
-        break;
     }
-    int32_t ENHANCE_PARAM::*field = SingleField(kind);
-    if (!field || cur->*field == in.*field) return false;
-    cur->*field = in.*field;
+    for (const MergeRule& rule : kMergeRules)
+        if (rule.kind == kind) return MergeByRule(rule, in, cur);
+    const ParamDef* single = SingleParamOfKind(kind);
+    if (!single || ParamValue(*cur, *single) == ParamValue(in, *single)) return false;
+    ParamValue(*cur, *single) = ParamValue(in, *single);
     return true;
 }
 
@@ -170,15 +102,7 @@ bool MergeChange(ChangeKind kind, const ENHANCE_PARAM& partial, ENHANCE_PARAM* c
 
 void MakeResetRecord(ENHANCE_PARAM* record) {
     std::memset(record, 0, sizeof *record);
-    record->whiteBalanceMode = WB_MODE_PRESET;
-    record->whiteBalancePreset = WB_PRESET_AS_SHOT;
-    record->colourTemperature = WB_TEMPERATURE_MIN;
-    record->tint = 0;
-    record->filmType = FILM_AS_SHOT;
-    SetIdentityCurve(&record->masterCurve);
-    SetIdentityCurve(&record->redCurve);
-    SetIdentityCurve(&record->greenCurve);
-    SetIdentityCurve(&record->blueCurve);
+    ResetParamGroups(kGroupWholeSet, record);
 }
 
 void MakeFastDragRecord(ENHANCE_PARAM* record) {
@@ -259,7 +183,7 @@ void CParamSet::InitializeParameters(const ENHANCE_PARAM* cameraSettings, const 
     MakeResetRecord(&p);
     p.redoSmallPreview = 1;
     p.redoColour = 1;
-    if (cameraSettings) CopyFilmSettings(*cameraSettings, &p);
+    if (cameraSettings) CopyParamGroups(kGroupFilmSettings, *cameraSettings, &p);
     CopyFilmAndIsoNoiseParams(&p, tools.get());
     CopyRawNoiseParams(&p, tools.get());
     p.outputColourSpace = COLOUR_SPACE_ADOBE_RGB;
@@ -273,7 +197,7 @@ void CParamSet::PrepareForImage(const ENHANCE_PARAM& cameraSettings) {
     p.redoSmallPreview = 1;
     p.redoColour = 1;
     if (p.filmType == FILM_AS_SHOT) {
-        CopyFilmSettings(cameraSettings, &p);
+        CopyParamGroups(kGroupFilmSettings, cameraSettings, &p);
         p.cameraColourMode = cameraSettings.cameraColourMode;
     }
 }

@@ -16,30 +16,9 @@
 #include <vector>
 
 #include "engine/enhance_param.h"
+#include "engine/param_table.h"
 
 namespace lumidesk {
-
-// What a change touches; the numbers are the ones the pages send.
-enum class ChangeKind : int {
-    WhiteBalancePreset = 1,     // mode := 1, preset, temperature, tint
-    GrayPoint = 2,              // mode := 2, gray R, G, B, temperature, tint
-    CustomWhiteBalance = 3,     // mode := 255, temperature, tint
-    Exposure = 4,
-    FilmType = 5,               // film type and its six settings
-    Saturation = 6,
-    EdgeEnhance = 7,
-    FilmTint = 8,
-    Contrast = 9,
-    NoiseReduction = 10,
-    MonochromeFilter = 11,
-    Vignetting = 12,            // focal length and intensity (parameter file)
-    FocalLength = 13,           // focal length and intensity (the caller sends intensity 0)
-    VignettingIntensity = 14,
-    Highlight = 15,
-    Shadow = 16,
-    ToneCurves = 17,            // the four curves and the editor's selection blocks
-    WholeSet = 55,              // every user field (undo, redo, Load All, favourites)
-};
 
 // True for the kinds that make the engine redo the colour pass (white
 // balance and exposure, and the whole set).

@@ -400,6 +400,11 @@ bool CQRFPreView::ApplyChange(ChangeKind kind, const ENHANCE_PARAM& partial, boo
     return merged;
 }
 
+void CQRFPreView::CommitChange() {
+    params_->PushUndo();
+    params_->ClearRedo();
+}
+
 bool CQRFPreView::Undo() {
     const bool done = params_->Undo([this](const ENHANCE_PARAM& record) { ShowOnPanels(false, record); },
                                     [this](ENHANCE_PARAM& current) { RenderForChange(current); });

@@ -58,6 +58,9 @@ public:
 
     // --- Parameter set (the change kinds, undo, redo, Initialize)
     bool ApplyChange(ChangeKind kind, const ENHANCE_PARAM& partial, bool pushUndo = true, bool clearRedo = true);
+    // After changes applied without an undo entry (a slider drag): pushes
+    // the current set on the undo stack and empties the redo stack.
+    void CommitChange();
     bool Undo();
     bool Redo();
     // The Initialize command: asks MSG043 (OK / Cancel), then shows the reset

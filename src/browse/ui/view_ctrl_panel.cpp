@@ -190,29 +190,21 @@ void CViewCtrlPanel::BuildControls() {
     // shows EV with one decimal; the spin moves one tenth.
     exposureCaption_ = new QLabel(CaptionText("CAP_MAIN_022"), this);
     exposureUnit_ = new QLabel(CaptionText("CAP_MAIN_020"), this);
-    exposureSlider_ = new CCustomSlider(this);
+    exposure_ = CSliderBinder::Bind(
+        this, ParamId::Exposure, {.page = kExposurePage, .scale = 10, .decimals = 1, .editWidth = 48, .sliderWidth = 160},
+        [this](ChangeKind kind, const ENHANCE_PARAM& partial, bool pushUndo, bool clearRedo) {
+            return preview() && preview()->ApplyChange(kind, partial, pushUndo, clearRedo);
+        },
+        [this] {
+            if (preview()) preview()->CommitChange();
+        });
+    exposureSlider_ = exposure_->slider();
+    exposureEdit_ = exposure_->edit();
+    exposureSpin_ = exposure_->spin();
     exposureSlider_->setObjectName(QStringLiteral("exposureSlider"));
-    exposureSlider_->setRange(EXPOSURE_MIN, EXPOSURE_MAX);
-    exposureSlider_->setPageStep(kExposurePage);
-    exposureSlider_->setSingleStep(1);
-    exposureSlider_->setTickInterval(kExposurePage);
-    exposureSlider_->setTickPosition(QSlider::TicksBelow);
-    exposureSlider_->setMinimumWidth(160);
-    exposureEdit_ = new CNumFilterEdit(this);
     exposureEdit_->setObjectName(QStringLiteral("exposureEdit"));
-    exposureEdit_->SetRange(static_cast<double>(EXPOSURE_MIN) / 10.0, static_cast<double>(EXPOSURE_MAX) / 10.0, 1);
-    exposureEdit_->setFixedWidth(48);
-    exposureSpin_ = new CSpinButton(this);
-    exposure_ = new CSliderBinder(exposureSlider_, exposureEdit_, exposureSpin_, 10, 1, this);
     exposure_->ShowValue(InitialExposure());
     exposure_->SetOnUserAction([this] { EndGrayPoint(); });
-    exposure_->SetApply([this](int value) {
-        if (!preview()) return;
-        auto partial = std::make_unique<ENHANCE_PARAM>();
-        std::memset(partial.get(), 0, sizeof *partial);
-        partial->exposure = value;
-        preview()->ApplyChange(ChangeKind::Exposure, *partial, true, true);
-    });
 
     // Layout: navigation | histogram | exposure.
     auto* tools = new QGridLayout;

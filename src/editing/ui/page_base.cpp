@@ -23,8 +23,24 @@ bool CPageBase::ApplyField(ChangeKind kind, const std::function<void(ENHANCE_PAR
     auto partial = std::make_unique<ENHANCE_PARAM>();
     std::memset(partial.get(), 0, sizeof *partial);
     if (set) set(*partial);
+    return ApplyPartial(kind, *partial);
+}
+
+bool CPageBase::ApplyPartial(ChangeKind kind, const ENHANCE_PARAM& partial, bool pushUndo, bool clearRedo) {
+    if (guard_ || !preview_) return false;
     Guard guard(this);
-    return preview_->ApplyChange(kind, *partial, true, true);
+    return preview_->ApplyChange(kind, partial, pushUndo, clearRedo);
+}
+
+CSliderBinder* CPageBase::BindSlider(ParamId id, const SliderLook& look) {
+    return CSliderBinder::Bind(
+        this, id, look,
+        [this](ChangeKind kind, const ENHANCE_PARAM& partial, bool pushUndo, bool clearRedo) {
+            return ApplyPartial(kind, partial, pushUndo, clearRedo);
+        },
+        [this] {
+            if (preview_) preview_->CommitChange();
+        });
 }
 
 }  // namespace lumidesk

@@ -13,6 +13,7 @@
 
 #include "editing/param_set.h"
 #include "editing/ui/panel_dlg.h"
+#include "editing/ui/slider_binder.h"
 #include "shell/ui/dpi_dialog.h"
 
 namespace lumidesk {
@@ -43,6 +44,14 @@ public:
     // with the kind (undo push and redo clearing). Nothing happens while the
     // guard is held or without a preview. True when the set changed.
     bool ApplyField(ChangeKind kind, const std::function<void(ENHANCE_PARAM&)>& set);
+
+    // Applies a partial record (undo push and redo clearing as given) under
+    // the guard; nothing while the guard is held or without a preview.
+    bool ApplyPartial(ChangeKind kind, const ENHANCE_PARAM& partial, bool pushUndo = true, bool clearRedo = true);
+
+    // The slider, box and spin of a table parameter, bound to it: the
+    // page's one line per slider.
+    CSliderBinder* BindSlider(ParamId id, const SliderLook& look = {});
 
     bool guarded() const { return guard_; }
 

@@ -1,7 +1,11 @@
 #include "editing/ui/slider_binder.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "editing/ui/custom_slider.h"
 #include "editing/ui/num_filter_edit.h"
@@ -23,6 +27,58 @@ CSliderBinder::CSliderBinder(CCustomSlider* slider, CNumFilterEdit* edit, CSpinB
         ShowInEdit(slider_->value());
     }
     if (spin_) connect(spin_, &CSpinButton::stepped, this, &CSliderBinder::OnSpin);
+}
+
+CSliderBinder* CSliderBinder::Bind(QWidget* parent, ParamId id, const SliderLook& look, ParamApplyFn apply,
+                                   ParamCommitFn commit) {
+    const ParamDef& def = Param(id);
+    auto* slider = new CCustomSlider(parent);
+    slider->setRange(def.minimum, def.maximum);
+    slider->setPageStep(look.page);
+    slider->setSingleStep(1);
+    slider->setTickInterval(look.page);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setMinimumWidth(look.sliderWidth);
+    auto* edit = new CNumFilterEdit(parent);
+    edit->SetRange(static_cast<double>(def.minimum) / look.scale, static_cast<double>(def.maximum) / look.scale,
+                   look.decimals);
+    edit->setFixedWidth(look.editWidth);
+    auto* spin = new CSpinButton(parent);
+    const QString name = QString::fromLatin1(def.name).remove(QLatin1Char(' '));
+    slider->setObjectName(name + QStringLiteral("Slider"));
+    edit->setObjectName(name + QStringLiteral("Edit"));
+    spin->setObjectName(name + QStringLiteral("Spin"));
+    auto* binder = new CSliderBinder(slider, edit, spin, look.scale, look.spinStep, parent);
+    binder->setObjectName(name);
+    binder->commit_ = std::move(commit);
+    binder->paramApply_ = [binder, &def, apply = std::move(apply)](int value, bool dragging) {
+        if (!apply) return false;
+        auto partial = std::make_unique<ENHANCE_PARAM>();
+        std::memset(partial.get(), 0, sizeof *partial);
+        ParamValue(*partial, def) = value;
+        return apply(def.kind, *partial, !dragging, !dragging);
+    };
+    binder->SetApply([binder](int value) {
+        const bool changed = binder->paramApply_(value, false);
+        if (!changed && binder->dragChanged_ && binder->commit_) binder->commit_();
+        binder->dragChanged_ = false;
+    });
+    binder->ShowValue(def.defaultValue);
+    return binder;
+}
+
+void CSliderBinder::setEnabled(bool enabled) {
+    slider_->setEnabled(enabled);
+    if (edit_) edit_->setEnabled(enabled);
+    if (spin_) spin_->setEnabled(enabled);
+}
+
+void CSliderBinder::OnDragIdle() {
+    dragQueued_ = false;
+    if (guard_ || !paramApply_ || !slider_->isSliderDown()) return;
+    guard_ = true;
+    if (paramApply_(slider_->value(), true)) dragChanged_ = true;
+    guard_ = false;
 }
 
 int CSliderBinder::value() const { return slider_->value(); }
@@ -48,7 +104,13 @@ void CSliderBinder::OnSliderMoved(int value) {
     if (guard_) return;
     UserAction();
     ShowInEdit(value);
-    if (slider_->isSliderDown()) return;   // the user is dragging
+    if (slider_->isSliderDown()) {   // the user is dragging
+        if (paramApply_ && !dragQueued_) {
+            dragQueued_ = true;
+            QTimer::singleShot(0, this, [this] { OnDragIdle(); });
+        }
+        return;
+    }
     Apply(value);
 }
 
@@ -86,7 +148,9 @@ void CSliderBinder::OnTextEdited() {
 
 void CSliderBinder::Apply(int value) {
     if (value < slider_->minimum() || value > slider_->maximum()) return;
-    if (value == lastApplied_) return;
+    // After a live drag the final value is applied even when it equals the
+    // one applied before the drag: the set holds the last dragged value.
+    if (value == lastApplied_ && !dragChanged_) return;
     lastApplied_ = value;
     if (apply_) {
         guard_ = true;

@@ -14,11 +14,19 @@
 //
 // The box may show the value in other units: value / scale with the box's
 // decimals (the exposure shows tenths of EV as EV with one decimal).
+//
+// A binder made by Bind for a parameter of the table also renders while the
+// slider is dragged: the newest position is applied once the event queue is
+// idle, without an undo entry, so a slow render never queues stale ones and
+// the view stays at most one render behind the pointer. The release applies
+// the final value with the undo entry.
 #pragma once
 
 #include <QObject>
 
 #include <functional>
+
+#include "engine/param_table.h"
 
 namespace lumidesk {
 
@@ -26,9 +34,31 @@ class CCustomSlider;
 class CNumFilterEdit;
 class CSpinButton;
 
+// How a parameter's slider, box and spin look.
+struct SliderLook {
+    int page = 1;           // page size and tick spacing of the slider
+    int spinStep = 1;       // in slider units
+    int scale = 1;          // the box shows value / scale ...
+    int decimals = 0;       // ... with these decimals
+    int editWidth = 40;
+    int sliderWidth = 120;  // minimum
+};
+
+// Where a bound parameter's changes go: the change kind, the partial record
+// (zero but for the field), the undo push and the redo clearing; true when
+// the set changed. commit pushes the current set on the undo stack and
+// empties the redo stack (a drag that rendered its values on the way).
+using ParamApplyFn = std::function<bool(ChangeKind, const ENHANCE_PARAM&, bool pushUndo, bool clearRedo)>;
+using ParamCommitFn = std::function<void()>;
+
 class CSliderBinder : public QObject {
     Q_OBJECT
 public:
+    // Creates the slider, the box and the spin of a table parameter under
+    // parent with the parameter's range, and binds them to it.
+    static CSliderBinder* Bind(QWidget* parent, ParamId id, const SliderLook& look, ParamApplyFn apply,
+                               ParamCommitFn commit);
+
     // slider: the range and page size are the slider's; edit shows value /
     // scale; spinStep is the spin button's step in slider units. edit and
     // spin may be null.
@@ -47,8 +77,15 @@ public:
     void ShowValue(int value);
     int value() const;
     int lastApplied() const { return lastApplied_; }
+    CCustomSlider* slider() const { return slider_; }
+    CNumFilterEdit* edit() const { return edit_; }
+    CSpinButton* spin() const { return spin_; }
+    // Enables or disables the slider, the box and the spin together.
+    void setEnabled(bool enabled);
 
 private:
+    void OnDragIdle();
+
     void OnSliderMoved(int value);
     void OnSliderReleased();
     void OnSpin(int direction);
@@ -66,6 +103,11 @@ private:
     int lastApplied_ = 0;
     std::function<void(int)> apply_;
     std::function<void()> userAction_;
+    // Live drag (Bind): the newest position waiting for the idle queue.
+    std::function<bool(int value, bool dragging)> paramApply_;
+    ParamCommitFn commit_;
+    bool dragQueued_ = false;
+    bool dragChanged_ = false;
 };
 
 }  // namespace lumidesk

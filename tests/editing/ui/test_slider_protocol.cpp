@@ -2,6 +2,7 @@
 // rules of the sliders, on the exposure control's settings (-20..20 tenths
 // of EV, page 5, the box in EV with one decimal, spin step 1).
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
@@ -100,6 +101,59 @@ private slots:
         QVERIFY(g.applied.empty());
         g.slider->setSliderDown(false);
         QCOMPARE(g.applied, std::vector<int>{9});
+    }
+
+    // A bound table parameter renders while dragged: the positions reached
+    // while a render runs collapse into the newest one, without undo
+    // entries; the release applies the final value with the undo entry.
+    void liveDragAppliesTheNewestPositionThenTheReleaseCommits() {
+        QWidget window;
+        struct Call { int value; bool push; };
+        std::vector<Call> calls;
+        int commits = 0;
+        int current = 0;   // the set's saturation
+        CSliderBinder* binder = CSliderBinder::Bind(
+            &window, ParamId::Saturation, {},
+            [&](ChangeKind kind, const ENHANCE_PARAM& p, bool push, bool clear) {
+                if (kind != ChangeKind::Saturation || push != clear) return false;
+                calls.push_back({p.saturation, push});
+                const bool changed = p.saturation != current;
+                current = p.saturation;
+                return changed;
+            },
+            [&] { ++commits; });
+        QCOMPARE(binder->slider()->minimum(), -5);
+        QCOMPARE(binder->slider()->maximum(), 5);
+        binder->slider()->setSliderDown(true);
+        binder->slider()->setValue(1);
+        binder->slider()->setValue(2);
+        binder->slider()->setValue(3);
+        QVERIFY(calls.empty());
+        QCoreApplication::processEvents();
+        QCOMPARE(calls.size(), size_t(1));
+        QCOMPARE(calls[0].value, 3);
+        QVERIFY(!calls[0].push);
+        binder->slider()->setValue(4);
+        QCoreApplication::processEvents();
+        QCOMPARE(calls.size(), size_t(2));
+        QCOMPARE(calls[1].value, 4);
+        // Released where the last render left it: nothing new to merge, so the
+        // drag is committed to the undo stack.
+        binder->slider()->setSliderDown(false);
+        QCOMPARE(calls.size(), size_t(3));
+        QCOMPARE(calls[2].value, 4);
+        QVERIFY(calls[2].push);
+        QCOMPARE(commits, 1);
+        // Back to the start by a drag: the release still applies 0.
+        binder->slider()->setSliderDown(true);
+        binder->slider()->setValue(2);
+        QCoreApplication::processEvents();
+        binder->slider()->setValue(0);
+        binder->slider()->setSliderDown(false);
+        QCOMPARE(calls.back().value, 0);
+        QVERIFY(calls.back().push);
+        QCOMPARE(current, 0);
+        QCOMPARE(commits, 1);
     }
 
     void showingValuesAppliesNothingAndResetsTheLastApplied() {
