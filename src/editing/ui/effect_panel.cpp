@@ -4,6 +4,9 @@
 #include <QVBoxLayout>
 
 #include "browse/ui/exif_info_page.h"
+#include "editing/ui/film_page.h"
+#include "editing/ui/special_page.h"
+#include "editing/ui/standard_page.h"
 #include "shell/ui/ui_texts.h"
 
 namespace lumidesk {
@@ -20,7 +23,14 @@ CEffectPanel::CEffectPanel(QWidget* parent) : CPanelDlg(parent) {
     layout->addWidget(tabs_);
     pages_.assign(kPageCount, nullptr);
     for (int i = 0; i < kPageCount; ++i) {
-        CPageBase* p = i == kPageShootingInfo ? new CExifInfoPage : new CPageBase;
+        CPageBase* p = nullptr;
+        switch (i) {
+        case kPageBasic: p = new CStandardPage; break;
+        case kPageFilm: p = new CFilmPage; break;
+        case kPageSpecial: p = new CSpecialPage; break;
+        case kPageShootingInfo: p = new CExifInfoPage; break;
+        default: p = new CPageBase; break;
+        }
         p->EmbedAsPanel(tabs_);
         tabs_->addTab(p, CaptionText(kTabCaptions[i]));
         pages_[i] = p;

@@ -3,7 +3,13 @@
 #include <cstring>
 #include <memory>
 
+#include <QHBoxLayout>
+
 #include "browse/ui/preview_view.h"
+#include "editing/ui/custom_slider.h"
+#include "editing/ui/num_filter_edit.h"
+#include "editing/ui/spin_button.h"
+#include "engine/engine_api.h"
 
 namespace lumidesk {
 
@@ -30,6 +36,26 @@ bool CPageBase::ApplyPartial(ChangeKind kind, const ENHANCE_PARAM& partial, bool
     if (guard_ || !preview_) return false;
     Guard guard(this);
     return preview_->ApplyChange(kind, partial, pushUndo, clearRedo);
+}
+
+QLayout* CPageBase::SliderRow(CSliderBinder* binder, QWidget* unit) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    row->addWidget(binder->slider(), 1);
+    row->addWidget(binder->edit());
+    row->addWidget(binder->spin());
+    if (unit) row->addWidget(unit);
+    return row;
+}
+
+bool CPageBase::imageShown() const { return preview_ && preview_->hasImage(); }
+
+bool CPageBase::CameraSettings(ENHANCE_PARAM* settings) const {
+    std::memset(settings, 0, sizeof *settings);
+    if (!imageShown()) return false;
+    if (EngGetCameraSettings(preview_->fileId(), settings) == ENG_OK) return true;
+    std::memset(settings, 0, sizeof *settings);
+    return false;
 }
 
 CSliderBinder* CPageBase::BindSlider(ParamId id, const SliderLook& look) {

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+class QLayout;
+
 #include <cstdint>
 #include <functional>
 
@@ -52,6 +54,15 @@ public:
     // The slider, box and spin of a table parameter, bound to it: the
     // page's one line per slider.
     CSliderBinder* BindSlider(ParamId id, const SliderLook& look = {});
+
+    // The slider, then the box and the spin, in one row.
+    static QLayout* SliderRow(CSliderBinder* binder, QWidget* unit = nullptr);
+
+    // The shown image's camera picture settings (saturation, edge enhance,
+    // film tint, contrast, noise reduction, filter, colour mode); false and
+    // all zero when no image is shown.
+    bool CameraSettings(ENHANCE_PARAM* settings) const;
+    bool imageShown() const;
 
     bool guarded() const { return guard_; }
 
