@@ -1,5 +1,6 @@
 # Manual pages made from the programs' own --help texts, so that the two never
-# disagree: build/man/lumidesk.1, lumidesk-batch.1, lumidesk-thumbnailer.1.
+# disagree: build/man/lumidesk.1, lumidesk-batch.1, lumidesk-thumbnailer.1, and
+# the compressed copies that are installed.
 set(LUMIDESK_MAN_DIR ${CMAKE_BINARY_DIR}/man)
 set(LUMIDESK_HELP_TO_MAN ${CMAKE_SOURCE_DIR}/tools/manpage/help_to_man.sh)
 set(LUMIDESK_MAN_PAGES)
@@ -10,14 +11,15 @@ function(lumidesk_man_page program summary see_also)
     return()
   endif()
   set(page ${LUMIDESK_MAN_DIR}/${program}.1)
-  add_custom_command(OUTPUT ${page}
+  add_custom_command(OUTPUT ${page} ${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${LUMIDESK_MAN_DIR}
     COMMAND $<TARGET_FILE:${program}> --help > ${page}.help
     COMMAND sh ${LUMIDESK_HELP_TO_MAN} ${program} 1 ${summary} ${see_also} < ${page}.help > ${page}
+    COMMAND gzip -9 -n -c ${page} > ${page}.gz
     DEPENDS ${program} ${LUMIDESK_HELP_TO_MAN}
     COMMENT "Writing the manual page ${program}(1)"
     VERBATIM)
-  set(LUMIDESK_MAN_PAGES ${LUMIDESK_MAN_PAGES} ${page} PARENT_SCOPE)
+  set(LUMIDESK_MAN_PAGES ${LUMIDESK_MAN_PAGES} ${page}.gz PARENT_SCOPE)
 endfunction()
 
 lumidesk_man_page(lumidesk "develop raw image files of the ORVEL T-Q9 camera"

@@ -1,6 +1,6 @@
-// libFuzzer target for the desktop thumbnailer. The input (the first byte
-// choosing the size, the rest the start of a raw file padded with zero bytes
-// to a camera file's smallest size) is handed to the thumbnailer as a file,
+// libFuzzer target for the desktop thumbnailer. The input (the start of a
+// raw file, padded with zero bytes to a camera file's smallest size; its last
+// byte also chooses the size asked for) is handed to the thumbnailer as a file,
 // as a file manager would hand it: every input must end with a status and,
 // on success, a picture of at most the size asked for.
 #include <sys/mman.h>
@@ -20,8 +20,8 @@ using namespace lumidesk;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     static CQrfThumbnailer thumbnailer;
-    const int side = 1 + data[0];
-    std::vector<uint8_t> bytes(data + 1, data + size);
+    const int side = 1 + data[size - 1];
+    std::vector<uint8_t> bytes(data, data + size);
     if (bytes.size() < kRawMinimumFileSize) bytes.resize(kRawMinimumFileSize, 0);
 
     const int fd = ::memfd_create("fuzz_thumbnailer", MFD_CLOEXEC);

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 
 #include "batch/folder_listing.h"
 #include "browse/ui/browse_multi_panel.h"
@@ -111,6 +112,7 @@ CMainWindow::CMainWindow(QWidget* parent) : QMainWindow(parent) {
             if (in) lastGrid_ = grid;
         });
     }
+    AddDesktopShortcuts();
     qApp->installEventFilter(this);
     UpdateMinimumSize();
     UpdateCommandAvailability();
@@ -293,6 +295,42 @@ void CMainWindow::RunCommand(int command) {
         break;
     }
     UpdateCommandAvailability();
+}
+
+void CMainWindow::AddDesktopShortcuts() {
+    const auto add = [this](QKeySequence key, std::function<void()> run) {
+        auto* a = new QAction(this);
+        a->setShortcut(key);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, std::move(run));
+        addAction(a);
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { RunCommand(kCmdExit); });
+    add(QKeySequence(Qt::Key_F1), [this] { RunCommand(kCmdHelp); });
+    add(QKeySequence(Qt::Key_F11), [this] { ToggleFullScreen(); });
+}
+
+void CMainWindow::ToggleFullScreen() {
+    if (isFullScreen()) showNormal();
+    else showFullScreen();
+}
+
+void CMainWindow::OpenNeighbour(int delta) {
+    if (mode_ != Mode::Single || delta == 0) return;
+    CImageView* grid = folderPanel_->grid();
+    const int shown = hooks_.shownFileId ? hooks_.shownFileId() : 0;
+    int index = -1;
+    for (int i = 0; shown != 0 && i < grid->count(); ++i) {
+        if (grid->cell(i).fileId == shown) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0) index = grid->currentIndex();
+    const int next = index < 0 ? (delta > 0 ? 0 : grid->count() - 1) : index + delta;
+    if (next < 0 || next >= grid->count() || next == index) return;
+    grid->SelectOnly(next);
+    OnFolderItemActivated(next);
 }
 
 void CMainWindow::OpenHelp() {

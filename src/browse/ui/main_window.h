@@ -122,6 +122,13 @@ public:
     void UpdateCommandAvailability();
     void RunCommand(int command);
 
+    // Shows the next (delta +1) or previous (-1) raw file of the folder
+    // panel in the preview and selects its cell; nothing at either end or in
+    // multiple mode.
+    void OpenNeighbour(int delta);
+    // F11: full screen on and off.
+    void ToggleFullScreen();
+
     // While a batch runs the window cannot be closed.
     void SetRunActiveHook(std::function<bool()> isRunActive) { runActive_ = std::move(isRunActive); }
     // Number of registered favourites.
@@ -151,6 +158,8 @@ private:
     bool IsChecked(int command) const;
     bool HasImage() const;
     void OnFolderItemActivated(int index);
+    // Shortcuts beside the menu's: Ctrl+Q (exit), F1 (manual), F11 (full screen).
+    void AddDesktopShortcuts();
     void RefillBrowser();
     void ShowAbout();
     void OpenHelp();

@@ -7,7 +7,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QKeyEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
+#include <QTransform>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +20,7 @@
 
 #include "batch/ui/progress_dlg.h"
 #include "browse/preview_zoom.h"
+#include "browse/ui/preview_navigator.h"
 #include "shell/app_configuration.h"
 #include "shell/app_context.h"
 #include "shared/ui/message_box.h"
@@ -75,6 +80,17 @@ CQRFPreView::CQRFPreView(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(16, 16);
+    // Scroll bars and navigator lie over the edges of the picture, so that
+    // the view's geometry is the same with and without them.
+    hBar_ = new QScrollBar(Qt::Horizontal, this);
+    vBar_ = new QScrollBar(Qt::Vertical, this);
+    for (QScrollBar* bar : {hBar_, vBar_}) {
+        bar->hide();
+        bar->setCursor(Qt::ArrowCursor);
+        connect(bar, &QScrollBar::valueChanged, this, [this] { OnBarMoved(); });
+    }
+    navigator_ = new CPreviewNavigator(this);
+    connect(navigator_, &CPreviewNavigator::centreRequested, this, &CQRFPreView::OnNavigatorCentre);
 }
 
 CQRFPreView::~CQRFPreView() {
@@ -146,6 +162,9 @@ int CQRFPreView::ShowQuickPicture(int32_t fileId, int rotation) {
     CDisplayColour unmanaged;
     quickPicture_ = unmanaged.ToImage(pixels, width, height, RowBytes8(width));
     if (quickPicture_.isNull()) return ENG_OUT_OF_MEMORY;
+    navigatorPicture_ = quickPicture_;
+    navigatorRotation_ = rotation;
+    navigatorShownRotation_ = -1;
     update();
     return ENG_OK;
 }
@@ -168,6 +187,7 @@ void CQRFPreView::DropImage() {
     displayImage_ = QImage();
     warned_.clear();
     warningComputed_ = false;
+    UpdateNavigation();
 }
 
 bool CQRFPreView::Open(int32_t fileId, const QString& path, int rotation) {
@@ -341,6 +361,7 @@ bool CQRFPreView::Render(ENHANCE_PARAM& record, bool notify) {
     warned_.clear();
     warningComputed_ = false;
     ++renderCount_;
+    UpdateNavigation();
     if (notify) NotifyRendered();
     update();
     return true;
@@ -759,6 +780,7 @@ void CQRFPreView::resizeEvent(QResizeEvent* event) {
     } else {
         ClampOrigin();
     }
+    UpdateNavigation();
     if (!renderScheduled_) {
         renderScheduled_ = true;
         QMetaObject::invokeMethod(
@@ -768,6 +790,161 @@ void CQRFPreView::resizeEvent(QResizeEvent* event) {
                 if (fileId_ != 0 && !dragging_) RenderCurrent();
             },
             Qt::QueuedConnection);
+    }
+}
+
+// --- Navigation ----------------------------------------------------------------------------------
+
+void CQRFPreView::UpdateNavigation() {
+    const bool zoomed = fileId_ != 0 && !displayImage_.isNull() && zoomIndex_ != kZoomFitIndex;
+    const ViewPlacement v = PlaceView(width(), height(), imageWidth_, imageHeight_, percent_);
+    const bool needH = zoomed && v.zoomedWidth > v.displayWidth;
+    const bool needV = zoomed && v.zoomedHeight > v.displayHeight;
+    const int barW = vBar_->sizeHint().width();
+    const int barH = hBar_->sizeHint().height();
+    updatingBars_ = true;
+    if (needH) {
+        hBar_->setGeometry(0, height() - barH, width() - (needV ? barW : 0), barH);
+        hBar_->setRange(0, v.zoomedWidth - v.displayWidth);
+        hBar_->setPageStep(v.displayWidth);
+        hBar_->setSingleStep(std::max(1, v.displayWidth / 8));
+        hBar_->setValue(ImageToZoomed(origin_.x(), percent_));
+    }
+    if (needV) {
+        vBar_->setGeometry(width() - barW, 0, barW, height() - (needH ? barH : 0));
+        vBar_->setRange(0, v.zoomedHeight - v.displayHeight);
+        vBar_->setPageStep(v.displayHeight);
+        vBar_->setSingleStep(std::max(1, v.displayHeight / 8));
+        vBar_->setValue(ImageToZoomed(origin_.y(), percent_));
+    }
+    updatingBars_ = false;
+    hBar_->setVisible(needH);
+    vBar_->setVisible(needV);
+
+    const bool showNavigator = (needH || needV) && !navigatorPicture_.isNull();
+    if (showNavigator) {
+        if (navigatorShownRotation_ != rotation_) {
+            // The picture was taken at the rotation of the opening; turn it on.
+            const int turn = ((rotation_ - navigatorRotation_) % 360 + 360) % 360;
+            navigator_->SetPicture(turn == 0 ? navigatorPicture_
+                                             : navigatorPicture_.transformed(QTransform().rotate(turn)));
+            navigatorShownRotation_ = rotation_;
+        }
+        const double w = std::max(1, imageWidth_), h = std::max(1, imageHeight_);
+        const double visibleW = double(v.displayWidth) * 100.0 / percent_;
+        const double visibleH = double(v.displayHeight) * 100.0 / percent_;
+        navigator_->SetVisiblePart(QRectF(origin_.x() / w, origin_.y() / h, visibleW / w, visibleH / h));
+        navigator_->move(width() - navigator_->width() - CPreviewNavigator::kMargin - (needV ? barW : 0),
+                         CPreviewNavigator::kMargin);
+    }
+    navigator_->setVisible(showNavigator);
+}
+
+void CQRFPreView::OnBarMoved() {
+    if (updatingBars_ || fileId_ == 0) return;
+    const QPoint origin(hBar_->isVisible() ? ZoomedToImage(hBar_->value(), percent_) : origin_.x(),
+                        vBar_->isVisible() ? ZoomedToImage(vBar_->value(), percent_) : origin_.y());
+    if (origin == origin_) return;
+    origin_ = origin;
+    ClampOrigin();
+    RenderCurrent();
+    update();
+}
+
+void CQRFPreView::OnNavigatorCentre(QPointF centre) {
+    if (fileId_ == 0 || zoomIndex_ == kZoomFitIndex) return;
+    const QPoint point(int(centre.x() * imageWidth_), int(centre.y() * imageHeight_));
+    const QPoint before = origin_;
+    CentreOn(point, zoomIndex_, percent_);
+    if (origin_ == before) return;
+    RenderCurrent();
+    update();
+}
+
+void CQRFPreView::ScrollBy(int dx, int dy) {
+    if (fileId_ == 0 || reading_ || dragging_) return;
+    const ViewPlacement v = PlaceView(width(), height(), imageWidth_, imageHeight_, percent_);
+    const int zx = ClampZoomedOrigin(ImageToZoomed(origin_.x(), percent_) + dx, v.zoomedWidth, v.displayWidth);
+    const int zy = ClampZoomedOrigin(ImageToZoomed(origin_.y(), percent_) + dy, v.zoomedHeight, v.displayHeight);
+    const QPoint origin(ZoomedToImage(zx, percent_), ZoomedToImage(zy, percent_));
+    if (origin == origin_) return;
+    origin_ = origin;
+    RenderCurrent();
+    update();
+}
+
+void CQRFPreView::ZoomAround(QPoint widgetPoint, int steps) {
+    if (fileId_ == 0 || reading_ || dragging_ || steps == 0) return;
+    const int index = steps > 0 ? ZoomInIndex(percent_) : ZoomOutIndex(percent_);
+    if (index < 0) return;
+    // The image point under the pointer, or the centre when the pointer is
+    // beside the picture.
+    const QRect display = displayRect();
+    if (!display.contains(widgetPoint)) widgetPoint = display.center();
+    QPoint imagePoint;
+    if (!ImagePointAt(widgetPoint, &imagePoint)) return;
+    ClearToolMode(kToolGrayPoint);
+    const int newPercent = ZoomTablePercent(index);
+    const ViewPlacement v = PlaceView(width(), height(), imageWidth_, imageHeight_, newPercent);
+    const int zx = ClampZoomedOrigin(ImageToZoomed(imagePoint.x(), newPercent) - (widgetPoint.x() - v.displayX),
+                                     v.zoomedWidth, v.displayWidth);
+    const int zy = ClampZoomedOrigin(ImageToZoomed(imagePoint.y(), newPercent) - (widgetPoint.y() - v.displayY),
+                                     v.zoomedHeight, v.displayHeight);
+    zoomIndex_ = index;
+    percent_ = newPercent;
+    origin_ = QPoint(ZoomedToImage(zx, percent_), ZoomedToImage(zy, percent_));
+    RenderCurrent();
+    update();
+    emit viewStateChanged();
+}
+
+void CQRFPreView::wheelEvent(QWheelEvent* event) {
+    if (fileId_ == 0 || reading_) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    const QPoint delta = event->angleDelta();
+    if (event->modifiers() & Qt::ControlModifier) {
+        // One zoom rate per notch (120 eighths of a degree).
+        wheelZoomRemainder_ += delta.y() != 0 ? delta.y() : delta.x();
+        const int steps = wheelZoomRemainder_ / 120;
+        wheelZoomRemainder_ -= steps * 120;
+        for (int i = 0; i < std::abs(steps); ++i) ZoomAround(event->position().toPoint(), steps > 0 ? 1 : -1);
+        event->accept();
+        return;
+    }
+    // A notch scrolls an eighth of the view; Shift turns the wheel sideways.
+    const ViewPlacement v = PlaceView(width(), height(), imageWidth_, imageHeight_, percent_);
+    int dx = -delta.x() * std::max(1, v.displayWidth / 8) / 120;
+    int dy = -delta.y() * std::max(1, v.displayHeight / 8) / 120;
+    if ((event->modifiers() & Qt::ShiftModifier) && dx == 0) {
+        dx = -delta.y() * std::max(1, v.displayWidth / 8) / 120;
+        dy = 0;
+    }
+    ScrollBy(dx, dy);
+    event->accept();
+}
+
+void CQRFPreView::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        emit stepRequested(1);
+        event->accept();
+        return;
+    case Qt::Key_Backspace:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        emit stepRequested(-1);
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
     }
 }
 

@@ -28,8 +28,11 @@
 #include "engine/engine_api.h"
 
 class QMenu;
+class QScrollBar;
 
 namespace lumidesk {
+
+class CPreviewNavigator;
 
 class CQRFPreView : public QWidget, public IParamChangeSink {
     Q_OBJECT
@@ -126,11 +129,26 @@ public:
     // The zoom context menu (25 % .. 400 %, Fit), the current one checked.
     QMenu* CreateZoomMenu(QWidget* parent);
 
+    // --- Navigation: the mouse wheel scrolls (with Ctrl it zooms around the
+    // pointer); above Fit, scroll bars along the right and bottom edges and
+    // a navigator in the top right corner show and move the visible part.
+    // Moves the visible part by dx, dy zoomed pixels (clamped to the image).
+    void ScrollBy(int dx, int dy);
+    // One zoom rate in (steps > 0) or out (steps < 0) from the current one,
+    // keeping the image point under widgetPoint where it is.
+    void ZoomAround(QPoint widgetPoint, int steps);
+    QScrollBar* horizontalBar() const { return hBar_; }
+    QScrollBar* verticalBar() const { return vBar_; }
+    CPreviewNavigator* navigator() const { return navigator_; }
+
 signals:
     // The title the main window should show.
     void titleChanged(const QString& title);
     // The image or its zoom, rotation, tool or warning changed (menus update).
     void viewStateChanged();
+    // Space, the right and down arrows ask for the next raw file of the
+    // folder (+1); Backspace, the left and up arrows for the previous (-1).
+    void stepRequested(int delta);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -140,6 +158,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Opening steps.
@@ -167,6 +187,11 @@ private:
     void ReportHover(QPoint widgetPoint);
     void EndDrag(QPoint widgetPoint);
     void UpdateCursor();
+
+    // Scroll bars and navigator, after every render and resize.
+    void UpdateNavigation();
+    void OnBarMoved();
+    void OnNavigatorCentre(QPointF centre);
 
     // Notifications.
     void NotifyToolMode();
@@ -204,6 +229,14 @@ private:
     int renderCount_ = 0;
     bool reading_ = false;          // the file is being read (events pass through)
     bool renderScheduled_ = false;  // a render after a resize is queued
+    QScrollBar* hBar_ = nullptr;
+    QScrollBar* vBar_ = nullptr;
+    CPreviewNavigator* navigator_ = nullptr;
+    bool updatingBars_ = false;
+    int wheelZoomRemainder_ = 0;    // eighths of a degree not yet turned into zoom steps
+    QImage navigatorPicture_;       // the file's preview picture at navigatorRotation_
+    int navigatorRotation_ = 0;
+    int navigatorShownRotation_ = -1;
 };
 
 class CBatchPreView : public CQRFPreView {

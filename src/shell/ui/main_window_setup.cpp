@@ -208,6 +208,7 @@ void InstallPanels(CMainWindow& window) {
         preview->Open(fileId, path, rotation);
         return preview->hasImage();
     };
+    QObject::connect(preview, &CQRFPreView::stepRequested, &window, &CMainWindow::OpenNeighbour);
     hooks.grayPointOff = [preview] { preview->ClearToolMode(CQRFPreView::kToolGrayPoint); };
     hooks.isComplete = [parameters] { return parameters->IsComplete(); };
     hooks.command = [preview, viewControl](int command) { RunViewCommand(*preview, *viewControl, command); };

@@ -1,7 +1,9 @@
 // Main window, folder panel and image grid behaviour on the offscreen platform.
 #include <QAction>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -48,6 +50,15 @@ std::vector<std::string> Names(const CImageView& grid) {
     for (int i = 0; i < grid.count(); ++i) names.push_back(grid.cell(i).fileName());
     return names;
 }
+
+// Receives the URLs the program asks the desktop to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls.push_back(url); }
+};
 
 }  // namespace
 
@@ -355,6 +366,56 @@ private slots:
         emit window.folderPanel()->fileActivated(0);
         QVERIFY(openedId > 0);
         QCOMPARE(window.folderPanel()->grid()->cell(0).fileId, openedId);
+    }
+
+    void neighbourKeysOpenTheNextAndPreviousFile() {
+        CMainWindow window;
+        int shown = 0;
+        std::vector<QString> opened;
+        window.previewHooks().shownFileId = [&] { return shown; };
+        window.previewHooks().open = [&](int id, const QString& path, int) {
+            shown = id;
+            opened.push_back(QFileInfo(path).fileName());
+            return true;
+        };
+        window.OpenCommandLineArgument(MakeFolder("neighbours", {"a.qrf", "b.qrf", "c.qrf"}) + "/b.qrf");
+        CImageView* grid = window.folderPanel()->grid();
+        QCOMPARE(grid->count(), 3);
+        // Nothing shown yet: forwards starts at the first file.
+        window.OpenNeighbour(1);
+        window.OpenNeighbour(1);
+        window.OpenNeighbour(1);
+        // At the end nothing more opens; then back.
+        window.OpenNeighbour(1);
+        window.OpenNeighbour(-1);
+        QCOMPARE(opened, (std::vector<QString>{"a.qrf", "b.qrf", "c.qrf", "b.qrf"}));
+        QCOMPARE(grid->currentIndex(), 1);
+        QCOMPARE(grid->SelectedCount(), 1);
+    }
+
+    void desktopShortcuts() {
+        CMainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // F11 switches full screen on and off.
+        QTest::keyClick(&window, Qt::Key_F11);
+        QVERIFY(window.windowState() & Qt::WindowFullScreen);
+        QTest::keyClick(&window, Qt::Key_F11);
+        QVERIFY(!(window.windowState() & Qt::WindowFullScreen));
+        // F1 opens the manual beside the program.
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "Open");
+        QTest::keyClick(&window, Qt::Key_F1);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls[0].toLocalFile(),
+                 QString::fromStdString(fixtures::TempDir()) + QStringLiteral("/Manual/INDEX.HTM"));
+        // Ctrl+Q closes the window like Exit (Ctrl+X).
+        QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!window.isVisible());
+        // The menu's own shortcuts are kept.
+        QCOMPARE(window.action(kCmdExit)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+        QCOMPARE(window.action(kCmdHelp)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
     }
 
     void titleWithFileName_data() {

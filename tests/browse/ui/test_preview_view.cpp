@@ -9,6 +9,9 @@
 #include <QComboBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QWheelEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -20,6 +23,7 @@
 
 #include "batch/ui/progress_dlg.h"
 #include "browse/preview_zoom.h"
+#include "browse/ui/preview_navigator.h"
 #include "browse/ui/preview_view.h"
 #include "browse/ui/view_ctrl_panel.h"
 #include "qrfgen/qrf_writer.h"
@@ -104,6 +108,13 @@ ENHANCE_PARAM ExposurePartial(int value) {
 
 class PreviewViewTest : public QObject {
     Q_OBJECT
+
+    // One wheel notch (angle in eighths of a degree) at a point of the preview.
+    void Wheel(QPoint at, int angle, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(at), preview_->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                          modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview_, &event);
+    }
 
     std::unique_ptr<CAppConfiguration> config_;
     std::unique_ptr<QWidget> window_;
@@ -224,6 +235,89 @@ private slots:
         QCOMPARE(preview_->zoomPercent(), 25);
         QCOMPARE(preview_->renderCount(), renders);
         preview_->SetToolMode(CQRFPreView::kToolHand);
+    }
+
+    void wheelScrollsAndCtrlWheelZoomsAroundThePointer() {
+        preview_->SetZoom(kZoomFitIndex);
+        QVERIFY(!preview_->horizontalBar()->isVisible());
+        QVERIFY(!preview_->verticalBar()->isVisible());
+        QVERIFY(!preview_->navigator()->isVisible());
+        // Ctrl + one notch up at widget (449, 350), image (1503, 1000) of the
+        // Fit view: 50 %, the first rate above 29; zoomed 1504 x 1000 in
+        // 900 x 700, shown from the window's corner. Zoomed x of 1503:
+        // (50 + 50 x 1503 - 1) / 100 = 751, 751 - 449 = 302, image 604;
+        // zoomed y of 1000: 500, 500 - 350 = 150, image 300.
+        Wheel(QPoint(449, 350), 120, Qt::ControlModifier);
+        QCOMPARE(preview_->zoomPercent(), 50);
+        QCOMPARE(preview_->zoomIndex(), 1);
+        QCOMPARE(preview_->origin(), QPoint(604, 300));
+        // Scroll bars over 1504 - 900 and 1000 - 700 zoomed pixels.
+        QScrollBar* h = preview_->horizontalBar();
+        QScrollBar* v = preview_->verticalBar();
+        QVERIFY(h->isVisible() && v->isVisible());
+        QCOMPARE(h->maximum(), 604);
+        QCOMPARE(h->value(), 302);
+        QCOMPARE(v->maximum(), 300);
+        QCOMPARE(v->value(), 150);
+        // The navigator frames 1800 x 1400 image pixels at (604, 300).
+        CPreviewNavigator* nav = preview_->navigator();
+        QVERIFY(nav->isVisible());
+        const QRectF part = nav->visiblePart();
+        QVERIFY(qAbs(part.x() - 604.0 / 3008) < 1e-6 && qAbs(part.y() - 300.0 / 2000) < 1e-6);
+        QVERIFY(qAbs(part.width() - 1800.0 / 3008) < 1e-6 && qAbs(part.height() - 1400.0 / 2000) < 1e-6);
+
+        // A notch down scrolls an eighth of the 700-pixel view: zoomed y
+        // 150 + 87 = 237, image 474.
+        int renders = preview_->renderCount();
+        Wheel(QPoint(449, 350), -120, Qt::NoModifier);
+        QCOMPARE(preview_->origin(), QPoint(604, 474));
+        QCOMPARE(v->value(), 237);
+        QVERIFY(preview_->renderCount() > renders);
+        // With Shift the wheel scrolls sideways: an eighth of 900, zoomed x
+        // 302 + 112 = 414, image 828.
+        Wheel(QPoint(449, 350), -120, Qt::ShiftModifier);
+        QCOMPARE(preview_->origin(), QPoint(828, 474));
+        // Far down: clamped to the last 300 zoomed pixels, image 600.
+        for (int i = 0; i < 5; ++i) Wheel(QPoint(449, 350), -120, Qt::NoModifier);
+        QCOMPARE(preview_->origin(), QPoint(828, 600));
+
+        // Dragging a scroll bar moves the view.
+        h->setValue(0);
+        QCOMPARE(preview_->origin(), QPoint(0, 600));
+        // A click in the navigator's middle centres the view on image
+        // (1504, 1000): zoomed 752 - 450 = 302 and 500 - 350 = 150.
+        Click(nav, QPoint(1 + (nav->width() - 2) / 2, 1 + (nav->height() - 2) / 2));
+        QCOMPARE(preview_->origin(), QPoint(604, 300));
+
+        // Ctrl + a notch down: 25 %, the image fits, bars and navigator go.
+        Wheel(QPoint(449, 350), -120, Qt::ControlModifier);
+        QCOMPARE(preview_->zoomPercent(), 25);
+        QVERIFY(!h->isVisible() && !v->isVisible() && !nav->isVisible());
+        // Without Ctrl the wheel does nothing while the whole image is shown.
+        renders = preview_->renderCount();
+        Wheel(QPoint(449, 350), -120, Qt::NoModifier);
+        QCOMPARE(preview_->renderCount(), renders);
+        preview_->SetZoom(kZoomFitIndex);
+    }
+
+    void keysAskForTheNextAndPreviousFile() {
+        QSignalSpy steps(preview_, &CQRFPreView::stepRequested);
+        const struct { Qt::Key key; Qt::KeyboardModifiers modifiers; int delta; } keys[] = {
+            {Qt::Key_Space, Qt::NoModifier, 1},     {Qt::Key_Right, Qt::NoModifier, 1},
+            {Qt::Key_Down, Qt::NoModifier, 1},      {Qt::Key_Backspace, Qt::NoModifier, -1},
+            {Qt::Key_Left, Qt::NoModifier, -1},     {Qt::Key_Up, Qt::NoModifier, -1},
+            {Qt::Key_Space, Qt::ControlModifier, 0}, {Qt::Key_Right, Qt::AltModifier, 0},
+        };
+        for (const auto& k : keys) {
+            steps.clear();
+            QTest::keyClick(preview_, k.key, k.modifiers);
+            if (k.delta == 0) {
+                QCOMPARE(steps.count(), 0);
+            } else {
+                QCOMPARE(steps.count(), 1);
+                QCOMPARE(steps.at(0).at(0).toInt(), k.delta);
+            }
+        }
     }
 
     void rotationResetsTheZoomToFit() {
