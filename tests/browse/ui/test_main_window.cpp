@@ -378,7 +378,8 @@ private slots:
             opened.push_back(QFileInfo(path).fileName());
             return true;
         };
-        window.OpenCommandLineArgument(MakeFolder("neighbours", {"a.qrf", "b.qrf", "c.qrf"}) + "/b.qrf");
+        // A folder argument lists the folder without opening a file.
+        window.OpenCommandLineArgument(MakeFolder("neighbours", {"a.qrf", "b.qrf", "c.qrf"}));
         CImageView* grid = window.folderPanel()->grid();
         QCOMPARE(grid->count(), 3);
         // Nothing shown yet: forwards starts at the first file.
