@@ -174,13 +174,8 @@ void CFilmPage::SaveFile() {
 }
 
 void CFilmPage::LoadFile() {
-    const std::string path = CParamFileDialog::Choose(this, ParamFileKind::Film, false);
-    if (path.empty()) return;
     FilmBlock b;
-    if (ReadFsf(path, &b) != 0) {
-        CParamFileDialog::ReportLoadFailure(this);
-        return;
-    }
+    if (!CParamFileDialog::LoadChosen(this, ParamFileKind::Film, ReadFsf, &b)) return;
     if (!FilmBlockInRange(b)) return;   // refused without a message
     auto record = std::make_unique<ENHANCE_PARAM>();
     std::memset(record.get(), 0, sizeof *record);

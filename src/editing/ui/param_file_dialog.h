@@ -22,6 +22,18 @@ public:
     // its message).
     static std::string Choose(QWidget* parent, ParamFileKind kind, bool save);
 
+    // The Load command's file part: chooses a file of the kind and reads it
+    // into `block` with `read` (0 = read); MSG004 when it cannot be read.
+    // False when nothing was read (cancelled, refused or failed).
+    template <class Block, class Read>
+    static bool LoadChosen(QWidget* parent, ParamFileKind kind, Read read, Block* block) {
+        const std::string path = Choose(parent, kind, false);
+        if (path.empty()) return false;
+        if (read(path, block) == 0) return true;
+        ReportLoadFailure(parent);
+        return false;
+    }
+
     // MSG003 after a failed save, MSG004 after a failed load.
     static void ReportSaveFailure(QWidget* parent);
     static void ReportLoadFailure(QWidget* parent);

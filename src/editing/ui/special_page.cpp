@@ -113,13 +113,8 @@ void CSpecialPage::SaveFile() {
 }
 
 void CSpecialPage::LoadFile() {
-    const std::string path = CParamFileDialog::Choose(this, ParamFileKind::Vignetting, false);
-    if (path.empty()) return;
     VignettingBlock b;
-    if (ReadSef(path, &b) != 0) {
-        CParamFileDialog::ReportLoadFailure(this);
-        return;
-    }
+    if (!CParamFileDialog::LoadChosen(this, ParamFileKind::Vignetting, ReadSef, &b)) return;
     {
         Guard guard(this);
         lens_->setCurrentIndex(b.lens <= VIGNETTING_LENS_COUNT ? b.lens : 0);

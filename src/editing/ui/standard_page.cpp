@@ -332,13 +332,8 @@ void CStandardPage::SaveFile() {
 }
 
 void CStandardPage::LoadFile() {
-    const std::string path = CParamFileDialog::Choose(this, ParamFileKind::WhiteBalance, false);
-    if (path.empty()) return;
     WhiteBalanceBlock b;
-    if (ReadKsf(path, &b) != 0) {
-        CParamFileDialog::ReportLoadFailure(this);
-        return;
-    }
+    if (!CParamFileDialog::LoadChosen(this, ParamFileKind::WhiteBalance, ReadKsf, &b)) return;
     const KsfLoadPlan plan = PlanKsfLoad(b);
     switch (plan.action) {
     case KsfLoadPlan::GrayPoint:

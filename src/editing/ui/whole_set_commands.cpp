@@ -17,13 +17,8 @@ void CWholeSetCommands::SaveAll(QWidget* parent, const CQRFPreView& preview) {
 }
 
 void CWholeSetCommands::LoadAll(QWidget* parent, CQRFPreView& preview) {
-    const std::string path = CParamFileDialog::Choose(parent, ParamFileKind::WholeSet, false);
-    if (path.empty()) return;
     WholeSetBlock block;
-    if (ReadBsf(path, &block) != 0) {
-        CParamFileDialog::ReportLoadFailure(parent);
-        return;
-    }
+    if (!CParamFileDialog::LoadChosen(parent, ParamFileKind::WholeSet, ReadBsf, &block)) return;
     auto record = std::make_unique<ENHANCE_PARAM>();
     ParamsFromWholeSet(block, preview.paramSet().current().exposure, record.get());
     // "As Shot" shows the image's camera settings: the set takes them too.
