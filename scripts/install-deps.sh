@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, testing and running the program needs on Debian 12.
-# Safe to run again: it only installs what is missing.
+# Safe to run again: it only installs what is missing. Packages named as
+# arguments are installed too (bench/install-tools.sh adds its yardsticks).
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config ccache
@@ -11,6 +12,7 @@ packages=(
   xvfb xauth imagemagick
   libpng-dev desktop-file-utils appstream-util shared-mime-info libglib2.0-bin file man-db
   clang libclang-rt-dev
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do
