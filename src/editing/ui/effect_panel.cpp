@@ -42,7 +42,6 @@ void CEffectPanel::SetPage(int index, CPageBase* page) {
     if (index < 0 || index >= kPageCount || !page) return;
     CPageBase* old = pages_[index];
     page->EmbedAsPanel(tabs_);
-    page->SetPreview(preview());
     if (sink_) page->SetChangeSink(sink_);
     const int current = tabs_->currentIndex();
     tabs_->removeTab(index);
@@ -88,7 +87,6 @@ void CEffectPanel::OnToolModeChanged(int toolMode) {
 
 void CEffectPanel::SetPreview(CQRFPreView* preview) {
     CPanelDlg::SetPreview(preview);
-    for (CPageBase* p : pages_) p->SetPreview(preview);
 }
 
 void CEffectPanel::SetChangeSink(IParamChangeSink* sink) {
