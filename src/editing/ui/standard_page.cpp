@@ -10,10 +10,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "editing/ui/custom_slider.h"
 #include "editing/ui/param_file_dialog.h"
 #include "shell/app_configuration.h"
 #include "shell/app_context.h"
@@ -68,6 +70,13 @@ CStandardPage::CStandardPage(QWidget* parent) : CPageBase(parent) {
                                        {.page = kTemperaturePage, .spinStep = kTemperatureSpin, .editWidth = 52},
                                        apply, commit);
     tint_ = CSliderBinder::Bind(this, ParamId::Tint, {.page = kTintPage}, apply, commit);
+    // While the temperature slider has the keyboard focus (a drag, the keys)
+    // its position goes by 100 K, so the box never shows an odd value.
+    connect(temperature_->slider(), &QSlider::valueChanged, this, [this](int value) {
+        CCustomSlider* slider = temperature_->slider();
+        const int rounded = std::clamp(RoundTemperature(value), slider->minimum(), slider->maximum());
+        if (slider->hasFocus() && rounded != value) slider->setValue(rounded);
+    });
     grayBox_ = new QCheckBox(CaptionText("CAP_BASIC_007"), this);
     grayBox_->setObjectName(QStringLiteral("grayPointBox"));
     eyedropper_ = new QToolButton(this);
