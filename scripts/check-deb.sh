@@ -84,7 +84,7 @@ elif [ "$(id -u)" -eq 0 ] && [ "${LUMIDESK_DEB_NO_CHROOT:-0}" != 1 ] && \
   check "the program is in the menu with its icon" in_root \
     'grep -q "^Exec=lumidesk" /usr/share/applications/lumidesk.desktop && grep -q "^Icon=lumidesk" /usr/share/applications/lumidesk.desktop && test -s /usr/share/icons/hicolor/scalable/apps/lumidesk.svg'
   check ".qrf files are known by their magic bytes" in_root \
-    'grep -q "image/x-orvel-qrf" /usr/share/mime/mime.cache 2>/dev/null || grep -rq "x-orvel-qrf" /usr/share/mime/image/'
+    'test -s /usr/share/mime/image/x-orvel-qrf.xml && grep -aq "image/x-orvel-qrf" /usr/share/mime/magic'
   in_root 'useradd -m -G lumidesk photo'
   check "lumidesk-batch develops the sample as a group member" in_root \
     'su photo -c "cd && lumidesk-batch /tmp/Sample.qrf -o out && test -s out/Sample.jpg"'
@@ -92,6 +92,8 @@ elif [ "$(id -u)" -eq 0 ] && [ "${LUMIDESK_DEB_NO_CHROOT:-0}" != 1 ] && \
     'su photo -c "cd && lumidesk-batch /tmp/Sample.qrf -o out2 2>&1 >/dev/null" | { ! grep -q "note:"; }'
   check "the thumbnailer writes a picture into the freedesktop cache layout" in_root \
     'su photo -c "mkdir -p ~/.cache/thumbnails/normal && lumidesk-thumbnailer -s 128 /tmp/Sample.qrf ~/.cache/thumbnails/normal/x.png && test -s ~/.cache/thumbnails/normal/x.png"'
+  check "a truncated raw file gives the thumbnailer an error status and no picture" in_root \
+    'head -c 5000 /tmp/Sample.qrf >/tmp/bad.qrf && ! su photo -c "lumidesk-thumbnailer -s 128 /tmp/bad.qrf /tmp/bad.png" && test ! -e /tmp/bad.png'
   check "the manual pages open" in_root 'man -P cat lumidesk-batch >/dev/null 2>&1 && man -w lumidesk >/dev/null'
   cat >"$root/tmp/complete.sh" <<'COMPLETE'
 . /usr/share/bash-completion/bash_completion
