@@ -14,6 +14,14 @@ std::string AppContext::SettingPath(const std::string& name) const {
     return LayoutOf(*this).SettingFile(name);
 }
 
+std::string AppContext::UserPath(const std::string& name) const {
+    return LayoutOf(*this).UserFile(name);
+}
+
+bool AppContext::MakeUserFolder() const {
+    return LayoutOf(*this).MakeUserFolder();
+}
+
 std::string AppContext::MachineSettingsPath() const {
     return LayoutOf(*this).machineSettingsPath;
 }

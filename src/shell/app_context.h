@@ -27,6 +27,11 @@ struct AppContext {
     // A shipped file of the Setting folder ("<programFolder>Setting/<name>"
     // when portable).
     std::string SettingPath(const std::string& name) const;
+    // A file of the user's own ("<programFolder>Setting/<name>" when
+    // portable): the configuration, the favourites.
+    std::string UserPath(const std::string& name) const;
+    // Creates the folder of the user's files when it is missing.
+    bool MakeUserFolder() const;
     // The machine-wide settings file.
     std::string MachineSettingsPath() const;
     // The manual's first page.

@@ -21,6 +21,7 @@
 #include "browse/ui/image_view.h"
 #include "browse/ui/main_window_commands.h"
 #include "browse/ui/panel_area.h"
+#include "editing/favourites_file.h"
 #include "engine/engine_api.h"
 #include "shell/app_context.h"
 #include "shell/machine_settings.h"
@@ -36,18 +37,6 @@ namespace {
 constexpr int kMsgProcessingNotComplete = 15;   // MSG015
 constexpr int kMsgGrayPointMissing = 20;        // MSG020
 constexpr int kMsgFileNotFound = 36;            // MSG036
-
-// Commands that belong to the Selection, the parameter files, favourites and
-// preferences: shown in the menu, unavailable until those parts exist.
-bool IsLaterCommand(int command) {
-    switch (command) {
-    case kCmdRegisterFavorite:
-    case kCmdApplyFavorite:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool IsViewCommand(int command) {
     switch (command) {
@@ -99,6 +88,7 @@ CMainWindow::CMainWindow(QWidget* parent) : QMainWindow(parent) {
     area_->SetMultiPanel(multiPanel_);
     area_->SetMultipleMode(false);
 
+    ReadFavoriteCount();
     BuildMenus();
 
     connect(folderPanel_, &CFolderBrowsePanel::selectFolderClicked, this, [this] { RunCommand(kCmdOpenFolder); });
@@ -189,7 +179,6 @@ CImageView* CMainWindow::FocusedMultiSelectGrid() const {
 }
 
 bool CMainWindow::IsAvailable(int command) const {
-    if (IsLaterCommand(command)) return false;
     switch (command) {
     case kCmdOpenFolder:
     case kCmdPreferences:
@@ -218,6 +207,12 @@ bool CMainWindow::IsAvailable(int command) const {
     case kCmdSaveAll:
         if (!hooks_.command) return false;
         return mode_ == Mode::Single ? HasImage() : folderPanel_->grid()->count() > 0;
+    case kCmdRegisterFavorite:
+        if (!hooks_.favorites) return false;
+        return mode_ == Mode::Single ? HasImage() : folderPanel_->grid()->count() > 0;
+    case kCmdApplyFavorite:
+        if (!hooks_.favorites || favoriteCount_ <= 0) return false;
+        return mode_ == Mode::Single ? HasImage() : multiPanel_->grid()->SelectedCount() > 0;
     default:
         break;
     }
@@ -278,6 +273,12 @@ void CMainWindow::RunCommand(int command) {
     case kCmdPreferences:
         ShowPreferences();
         break;
+    case kCmdRegisterFavorite:
+    case kCmdApplyFavorite:
+        if (hooks_.grayPointOff) hooks_.grayPointOff();
+        hooks_.favorites(command);
+        ReadFavoriteCount();
+        break;
     case kCmdRemoveFromSelection:
     case kCmdRemoveAllFromSelection:
     case kCmdRestoreImage:
@@ -308,6 +309,10 @@ void CMainWindow::AddDesktopShortcuts() {
     add(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { RunCommand(kCmdExit); });
     add(QKeySequence(Qt::Key_F1), [this] { RunCommand(kCmdHelp); });
     add(QKeySequence(Qt::Key_F11), [this] { ToggleFullScreen(); });
+}
+
+void CMainWindow::ReadFavoriteCount() {
+    favoriteCount_ = CFavoritesFile::ReadCount(TheAppContext().UserPath(CFavoritesFile::kFileName));
 }
 
 void CMainWindow::ToggleFullScreen() {

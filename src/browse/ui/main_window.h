@@ -45,6 +45,9 @@ struct PreviewHooks {
     std::function<bool()> canRedo;
     std::function<bool()> canInitialize;
     std::function<void()> recomputeWarning;          // after the preferences changed
+    // Register to / Apply from Favorite Parameters: opens the command's
+    // dialog (the window reads the favourites count again afterwards).
+    std::function<void(int command)> favorites;
 };
 
 // What the window asks of the Selection panel.
@@ -131,8 +134,11 @@ public:
 
     // While a batch runs the window cannot be closed.
     void SetRunActiveHook(std::function<bool()> isRunActive) { runActive_ = std::move(isRunActive); }
-    // Number of registered favourites.
+    // Number of registered favourites: read from the favourites file at
+    // start-up and after each favourites dialog.
     void SetFavoriteCount(int count) { favoriteCount_ = count; }
+    int favoriteCount() const { return favoriteCount_; }
+    void ReadFavoriteCount();
     // Tells the window that a grid gained or lost the focus.
     CImageView* FocusedMultiSelectGrid() const;
 

@@ -7,6 +7,7 @@
 #include "editing/ui/film_page.h"
 #include "editing/ui/special_page.h"
 #include "editing/ui/standard_page.h"
+#include "editing/ui/tone_curve_page.h"
 #include "shell/ui/ui_texts.h"
 
 namespace lumidesk {
@@ -27,6 +28,7 @@ CEffectPanel::CEffectPanel(QWidget* parent) : CPanelDlg(parent) {
         switch (i) {
         case kPageBasic: p = new CStandardPage; break;
         case kPageFilm: p = new CFilmPage; break;
+        case kPageTone: p = new CToneCurvePage; break;
         case kPageSpecial: p = new CSpecialPage; break;
         case kPageShootingInfo: p = new CExifInfoPage; break;
         default: p = new CPageBase; break;

@@ -1,8 +1,7 @@
 // The parameter panel docked below the preview: a tab row with the pages
 // "Basic", "Film", "Tone Adjustment", "Special" and "Shooting Info"; only the
 // chosen tab's page is visible, "Basic" first. The panel forwards the
-// preview's notifications to every page. Until the editing pages exist their
-// tabs hold empty pages.
+// preview's notifications to every page.
 #pragma once
 
 #include <QString>

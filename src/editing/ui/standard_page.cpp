@@ -10,11 +10,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "browse/ui/preview_view.h"
+#include "editing/ui/custom_slider.h"
 #include "editing/ui/param_file_dialog.h"
 #include "shell/app_configuration.h"
 #include "shell/app_context.h"
@@ -68,7 +70,14 @@ CStandardPage::CStandardPage(QWidget* parent) : CPageBase(parent) {
     temperature_ = CSliderBinder::Bind(this, ParamId::Temperature,
                                        {.page = kTemperaturePage, .spinStep = kTemperatureSpin, .editWidth = 52},
                                        apply, commit);
-    tint_ = CSliderBinder::Bind(this, ParamId::Tint, {.page = kTintPage}, apply, commit);
+    tint_ = CSliderBinder::Bind(this, ParamId::Tint, {.page = kTintPage, .editWidth = 52}, apply, commit);
+    // While the temperature slider has the keyboard focus (a drag, the keys)
+    // its position goes by 100 K, so the box never shows an odd value.
+    connect(temperature_->slider(), &QSlider::valueChanged, this, [this](int value) {
+        CCustomSlider* slider = temperature_->slider();
+        const int rounded = std::clamp(RoundTemperature(value), slider->minimum(), slider->maximum());
+        if (slider->hasFocus() && rounded != value) slider->setValue(rounded);
+    });
     grayBox_ = new QCheckBox(CaptionText("CAP_BASIC_007"), this);
     grayBox_->setObjectName(QStringLiteral("grayPointBox"));
     eyedropper_ = new QToolButton(this);
@@ -98,7 +107,13 @@ CStandardPage::CStandardPage(QWidget* parent) : CPageBase(parent) {
     grid->addWidget(new QLabel(CaptionText("CAP_BASIC_003"), group), 1, 0);
     grid->addLayout(SliderRow(temperature_, new QLabel(QStringLiteral("K"), group)), 1, 1);
     grid->addWidget(new QLabel(CaptionText("CAP_BASIC_004"), group), 2, 0);
-    grid->addLayout(SliderRow(tint_), 2, 1);
+    // A blank as wide as the "K" keeps both sliders the same length.
+    auto* unitBlank = new QLabel(QStringLiteral("K"), group);
+    QSizePolicy blankPolicy = unitBlank->sizePolicy();
+    blankPolicy.setRetainSizeWhenHidden(true);
+    unitBlank->setSizePolicy(blankPolicy);
+    unitBlank->hide();
+    grid->addLayout(SliderRow(tint_, unitBlank), 2, 1);
     auto* grayRow = new QHBoxLayout;
     grayRow->addWidget(grayBox_);
     grayRow->addWidget(eyedropper_);

@@ -16,6 +16,7 @@
 #include "browse/ui/view_ctrl_panel.h"
 #include "editing/param_set.h"
 #include "editing/ui/effect_panel.h"
+#include "editing/ui/favorite_commands.h"
 #include "editing/ui/whole_set_commands.h"
 
 namespace lumidesk {
@@ -54,6 +55,25 @@ void RunViewCommand(CQRFPreView& preview, CViewCtrlPanel& viewControl, int comma
         if (command >= kCmdZoomFirst && command <= kCmdZoomLast) preview.SetZoom(command - kCmdZoomFirst);
         break;
     }
+}
+
+// The images a favourite is registered from: the preview's image in single
+// mode, the first three selected thumbnails of the multi-select browser in
+// multiple mode (none selected: none).
+std::vector<FavoriteSource> FavoriteSources(const CMainWindow& window, const CQRFPreView& preview) {
+    std::vector<FavoriteSource> sources;
+    if (window.mode() == CMainWindow::Mode::Single) {
+        if (!preview.hasImage()) return sources;
+        // The preview counts clockwise degrees, the thumbnails the item convention.
+        sources.push_back({preview.currentPath().toStdString(), (360 - preview.rotation()) % 360});
+        return sources;
+    }
+    const CImageView* grid = window.multiPanel()->grid();
+    for (int i = 0; i < grid->count() && static_cast<int>(sources.size()) < CFavoritePicture::kMaxSources; ++i) {
+        const CQRFImageFrame& cell = grid->cell(i);
+        if (cell.selected) sources.push_back({cell.FullPath(), cell.rotation()});
+    }
+    return sources;
 }
 
 bool IsViewChecked(const CQRFPreView& preview, int command) {
@@ -218,6 +238,13 @@ void InstallPanels(CMainWindow& window) {
     hooks.canRedo = [w, preview] { return preview->CanRedo(StateOf(*w, *preview)); };
     hooks.canInitialize = [w, preview] { return CParamSet::CanInitialize(StateOf(*w, *preview)); };
     hooks.recomputeWarning = [preview] { preview->RefreshWarning(); };
+    hooks.favorites = [w, preview](int command) {
+        if (command == kCmdRegisterFavorite) {
+            CFavoriteCommands::Register(w, FavoriteSources(*w, *preview), preview->CurrentParameters());
+        } else if (command == kCmdApplyFavorite) {
+            CFavoriteCommands::Apply(w, *preview);
+        }
+    };
     InstallSelection(window, *preview, *parameters, *viewControl, *develop);
     window.UpdateMinimumSize();
 

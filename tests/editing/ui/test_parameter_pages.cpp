@@ -1,6 +1,7 @@
 // The Basic, Film and Special pages on a preview without an image: what the
 // controls show and apply, the enable rules, the refill that applies
 // nothing, and the page files (with their refusals and messages).
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -129,6 +130,34 @@ private slots:
             QCOMPARE(preview.paramSet().current().colourTemperature, r.kelvin);
             QCOMPARE(page->temperature()->value(), r.kelvin);
         }
+    }
+
+    void basicTemperatureSliderWithFocusGoesBy100() {
+        CQRFPreView preview;
+        auto page = Make<CStandardPage>(preview);
+        Choose(page->presetList(), CStandardPage::kCustomPosition);
+        page->show();
+        QApplication::setActiveWindow(page.get());
+        CCustomSlider* slider = page->temperature()->slider();
+        slider->setFocus();
+        QVERIFY(slider->hasFocus());
+        const struct { int dragged; int shown; } cases[] = {{2051, 2100}, {2050, 2000}, {7349, 7300}, {9990, 10000}};
+        for (const auto& c : cases) {
+            slider->setSliderDown(true);
+            slider->setValue(c.dragged);
+            QCOMPARE(slider->value(), c.shown);
+            QCOMPARE(page->temperature()->edit()->text(), QString::number(c.shown));
+            slider->setSliderDown(false);
+            QCOMPARE(preview.paramSet().current().colourTemperature, c.shown);
+        }
+        // Without the focus the position follows the pointer; the applied
+        // value is still rounded.
+        page->presetList()->setFocus();
+        slider->setSliderDown(true);
+        slider->setValue(3333);
+        QCOMPARE(slider->value(), 3333);
+        slider->setSliderDown(false);
+        QCOMPARE(preview.paramSet().current().colourTemperature, 3300);
     }
 
     void basicGrayPointNeedsAPick() {
