@@ -15,7 +15,6 @@
 #include <cstring>
 #include <memory>
 
-#include "browse/ui/preview_view.h"
 #include "editing/ui/custom_slider.h"
 #include "editing/ui/param_file_dialog.h"
 #include "shell/app_configuration.h"
@@ -65,12 +64,12 @@ CStandardPage::CStandardPage(QWidget* parent) : CPageBase(parent) {
         return ApplyCustom(kind, partial, pushUndo, clearRedo);
     };
     auto commit = [this] {
-        if (preview()) preview()->CommitChange();
+        if (changeSink()) changeSink()->CommitChange();
     };
     temperature_ = CSliderBinder::Bind(this, ParamId::Temperature,
                                        {.page = kTemperaturePage, .spinStep = kTemperatureSpin, .editWidth = 52},
                                        apply, commit);
-    tint_ = CSliderBinder::Bind(this, ParamId::Tint, {.page = kTintPage}, apply, commit);
+    tint_ = CSliderBinder::Bind(this, ParamId::Tint, {.page = kTintPage, .editWidth = 52}, apply, commit);
     // While the temperature slider has the keyboard focus (a drag, the keys)
     // its position goes by 100 K, so the box never shows an odd value.
     connect(temperature_->slider(), &QSlider::valueChanged, this, [this](int value) {
@@ -91,9 +90,9 @@ CStandardPage::CStandardPage(QWidget* parent) : CPageBase(parent) {
     connect(preset_, qOverload<int>(&QComboBox::activated), this, &CStandardPage::OnPresetChosen);
     connect(grayBox_, &QCheckBox::toggled, this, &CStandardPage::OnGrayBoxToggled);
     connect(eyedropper_, &QToolButton::toggled, this, [this](bool on) {
-        if (guarded() || !preview()) return;
+        if (guarded() || !changeSink()) return;
         if (on) {
-            preview()->SetToolMode(CQRFPreView::kToolGrayPoint);
+            changeSink()->StartGrayPointTool();
         } else {
             EndGrayPointTool();
         }
@@ -107,7 +106,13 @@ CStandardPage::CStandardPage(QWidget* parent) : CPageBase(parent) {
     grid->addWidget(new QLabel(CaptionText("CAP_BASIC_003"), group), 1, 0);
     grid->addLayout(SliderRow(temperature_, new QLabel(QStringLiteral("K"), group)), 1, 1);
     grid->addWidget(new QLabel(CaptionText("CAP_BASIC_004"), group), 2, 0);
-    grid->addLayout(SliderRow(tint_), 2, 1);
+    // A blank as wide as the "K" keeps both sliders the same length.
+    auto* unitBlank = new QLabel(QStringLiteral("K"), group);
+    QSizePolicy blankPolicy = unitBlank->sizePolicy();
+    blankPolicy.setRetainSizeWhenHidden(true);
+    unitBlank->setSizePolicy(blankPolicy);
+    unitBlank->hide();
+    grid->addLayout(SliderRow(tint_, unitBlank), 2, 1);
     auto* grayRow = new QHBoxLayout;
     grayRow->addWidget(grayBox_);
     grayRow->addWidget(eyedropper_);
@@ -149,7 +154,7 @@ CStandardPage::CStandardPage(QWidget* parent) : CPageBase(parent) {
     EnableControls(false);
 }
 
-bool CStandardPage::singleMode() const { return preview() && !preview()->isHidden(); }
+bool CStandardPage::singleMode() const { return changeSink() && changeSink()->InSingleMode(); }
 
 bool CStandardPage::IsComplete() const { return !grayBox_->isChecked() || grayPicked_; }
 
@@ -230,7 +235,7 @@ void CStandardPage::OnPixelPicked(bool inside, const PixelSample& sample) {
 }
 
 void CStandardPage::OnToolModeChanged(int toolMode) {
-    if ((toolMode & CQRFPreView::kToolGrayPoint) || !grayBox_->isChecked()) return;
+    if ((toolMode & IParamChangeSink::kToolModeGrayPoint) || !grayBox_->isChecked()) return;
     Guard guard(this);
     eyedropper_->setChecked(false);
     eyedropper_->setEnabled(enabled_ && grayBox_->isEnabled() && singleMode());
@@ -242,8 +247,7 @@ void CStandardPage::hideEvent(QHideEvent* event) {
 }
 
 void CStandardPage::EndGrayPointTool() {
-    if (preview() && (preview()->toolMode() & CQRFPreView::kToolGrayPoint))
-        preview()->ClearToolMode(CQRFPreView::kToolGrayPoint);
+    if (changeSink()) changeSink()->EndGrayPointTool();
     Guard guard(this);
     eyedropper_->setChecked(false);
 }
@@ -356,7 +360,7 @@ void CStandardPage::LoadFile() {
         ApplyGrayPoint();
         break;
     case KsfLoadPlan::Preset: {
-        const ENHANCE_PARAM* current = preview() ? &preview()->paramSet().current() : nullptr;
+        const ENHANCE_PARAM* current = changeSink() ? &changeSink()->CurrentSet() : nullptr;
         {
             Guard guard(this);
             if (!imageShown() || !current || current->whiteBalanceMode != WB_MODE_PRESET ||
