@@ -3,7 +3,8 @@
 # sample folder into out/screenshots/ui/ (the uishots tool, offscreen) and
 # refreshes the manual's pictures from them; then runs the program under Xvfb
 # and takes screenshots of the main window and the multi-select browser into
-# out/screenshots/ (ImageMagick's import). Pointer clicks are sent through
+# out/screenshots/ (ImageMagick's import), and draws the four editing pages
+# there, filled, in English and German, into out/screenshots/pages. Pointer clicks are sent through
 # the X test extension from a few lines of Python (ctypes, no extra package).
 #   bash scripts/screenshots.sh [BUILD_DIR]     (default: build)
 set -euo pipefail
@@ -111,6 +112,11 @@ shot() {   # shot NAME
 # come forward instead.
 export XDG_RUNTIME_DIR="$tmp"
 chmod 700 "$tmp"
+# The four editing pages filled for the first sample, in English and German,
+# drawn on the X server (out/screenshots/pages).
+if [ -x "$build/uishots" ]; then
+  DISPLAY="$display" QT_QPA_PLATFORM=xcb "$build/uishots" "$build" samples "$out/pages" --pages
+fi
 DISPLAY="$display" QT_QPA_PLATFORM=xcb "$program" "$(realpath "$first")" >/dev/null 2>&1 &
 app_pid=$!
 sleep 1.0

@@ -16,23 +16,36 @@ namespace {
 
 BatchEngine* gBatch = nullptr;
 
-// One 16-bit image buffer outlives the batch engine of a file, so the next
-// file develops into memory that is already there (fresh memory is costly:
-// the kernel zero-fills every page on first touch). Only one: a second kept
-// buffer would raise the memory of the raw step above the finishing step's
-// two images, the most a file needs. The development thread alone creates
-// and destroys batch engines; the lock keeps a stray caller safe.
+// The large buffers outlive the batch engine of a file, so the next file
+// reads, develops and converts into memory that is already there (fresh
+// memory is costly: the kernel zero-fills every page on first touch). Kept:
+// one 16-bit image and the sensor data. The finishing and the 8-bit
+// conversion work in place, so a file needs at most these two at once (plus
+// a second 16-bit image only for a reduction, rotation or enlargement, freed
+// after the finishing or the enlargement) and the writer's own memory. The
+// development thread alone creates and destroys batch engines; the lock
+// keeps a stray caller safe.
+struct KeptBuffers {
+    PageVector<uint16_t> image;
+    PageVector<uint16_t> sensor;
+};
 std::mutex gKeptMutex;
-std::vector<uint16_t> gKeptImage;
+KeptBuffers gKept;
 
-std::vector<uint16_t> TakeKeptImage() {
+KeptBuffers TakeKeptBuffers() {
     std::lock_guard<std::mutex> lock(gKeptMutex);
-    return std::move(gKeptImage);
+    return std::move(gKept);
 }
 
-void KeepImage(std::vector<uint16_t>&& image) {
+template <typename T>
+void KeepLarger(PageVector<T>& kept, PageVector<T>&& buffer) {
+    if (buffer.size() > kept.size()) kept = std::move(buffer);
+}
+
+void KeepBuffers(KeptBuffers&& buffers) {
     std::lock_guard<std::mutex> lock(gKeptMutex);
-    if (image.size() > gKeptImage.size()) gKeptImage = std::move(image);
+    KeepLarger(gKept.image, std::move(buffers.image));
+    KeepLarger(gKept.sensor, std::move(buffers.sensor));
 }
 
 // The writers ask for the path with a 32-bit size; the interface's callback
@@ -48,13 +61,17 @@ int BridgePath(uint64_t byteCount, const char** path, void* context) {
 
 }  // namespace
 
-BatchEngine::BatchEngine() : image_(TakeKeptImage()) {}
+BatchEngine::BatchEngine() {
+    KeptBuffers kept = TakeKeptBuffers();
+    image_ = std::move(kept.image);
+    sensor_ = std::move(kept.sensor);
+}
 
 BatchEngine::~BatchEngine() {
-    // The larger 16-bit buffer is kept for the next file; the other is freed.
+    // The larger 16-bit image buffer is kept for the next file; the other is freed.
     if (spare_.size() > image_.size()) std::swap(image_, spare_);
-    spare_ = std::vector<uint16_t>();
-    KeepImage(std::move(image_));
+    spare_ = PageVector<uint16_t>();
+    KeepBuffers(KeptBuffers{std::move(image_), std::move(sensor_)});
 }
 
 int BatchEngine::Create(const BATCH_JOB& job) {
@@ -146,8 +163,7 @@ int BatchEngine::RunStage(StageId id) {
         if (rc != kRawDevelopOk) return StatusFromRawDevelop(rc, engineResult);
         width_ = ENG_IMAGE_WIDTH;
         height_ = ENG_IMAGE_HEIGHT;
-        // The sensor data is no longer needed.
-        sensor_ = std::vector<uint16_t>();
+        // The sensor data is not read again; its buffer stays for the next file.
         return ENG_OK;
     }
     case StageId::Reduce: {
@@ -175,12 +191,11 @@ int BatchEngine::RunStage(StageId id) {
     case StageId::Finish: {
         const size_t stride = Stride16(width_);
         finish_.SetStatisticsImage(FINISH_IMAGE_VIEW{image_.data(), width_, height_, stride, false}, true);
-        if (!EnsureSize(spare_, stride * size_t(height_))) return ENG_OUT_OF_MEMORY;
-        if (int32_t rc = finish_.FinishRows(image_.data(), stride, spare_.data(), stride)) return StatusFromFinish(rc);
-        std::swap(image_, spare_);
-        // The unfinished image is not needed again: one image from here on,
-        // as the write step's conversions add their own.
-        spare_ = std::vector<uint16_t>();
+        // In place: each finished row replaces its own, already read, input row.
+        if (int32_t rc = finish_.FinishRows(image_.data(), stride, image_.data(), stride)) return StatusFromFinish(rc);
+        // A reduction's or rotation's second image is not needed again: one
+        // image from here on, as the write step's conversions add their own.
+        spare_ = PageVector<uint16_t>();
         return ENG_OK;
     }
     case StageId::Enlarge: {
@@ -204,7 +219,7 @@ int BatchEngine::RunStage(StageId id) {
         if (int s = StatusFromGeometry(EnlargeImage(&e, image_.data(), spare_.data()), GeometryOp::Enlarge))
             return s;
         std::swap(image_, spare_);
-        spare_ = std::vector<uint16_t>();
+        spare_ = PageVector<uint16_t>();
         width_ = w;
         height_ = h;
         return ENG_OK;
@@ -218,14 +233,11 @@ int BatchEngine::RunStage(StageId id) {
             ApplyIsoNoiseFilter(*record_, image_.data(), width_, height_, Stride16(width_) * 2, 16));
     case StageId::Dither: {
         if (bits_ != 8) return ENG_OK;
-        const size_t stride8 = Stride8(width_);
-        if (!EnsureSize(image8_, stride8 * size_t(height_))) return ENG_OUT_OF_MEMORY;
-        const int rc = DitherTo8Bit(height_, width_, static_cast<int32_t>(Stride16(width_)),
-                                    static_cast<int32_t>(stride8), image_.data(), image8_.data());
+        // In place: the 8-bit image takes the first part of the 16-bit
+        // image's memory, which is kept for the next file afterwards.
+        const int rc = DitherTo8BitInPlace(height_, width_, static_cast<int32_t>(Stride16(width_)),
+                                           static_cast<int32_t>(Stride8(width_)), image_.data());
         if (int s = StatusFromGeometry(rc, GeometryOp::Dither)) return s;
-        // The 16-bit image goes to the next file (KeepImage holds one buffer).
-        KeepImage(std::move(image_));
-        image_ = std::vector<uint16_t>();
         imageBits_ = 8;
         return ENG_OK;
     }
@@ -292,7 +304,7 @@ int BatchEngine::WriteFile() {
     if (imageBits_ == 8) {
         out.bitsPerSample = 8;
         out.stride = static_cast<int32_t>(Stride8(width_));
-        out.pixels = image8_.data();
+        out.pixels = Image8();
     } else {
         out.bitsPerSample = 16;
         out.stride = static_cast<int32_t>(Stride16(width_));
@@ -320,7 +332,7 @@ int BatchEngine::CurrentImage(BATCH_IMAGE* image) const {
     image->bitsPerSample = imageBits_;
     if (imageBits_ == 8) {
         image->stride = static_cast<int32_t>(Stride8(width_));
-        image->pixels = image8_.data();
+        image->pixels = Image8();
     } else {
         image->stride = static_cast<int32_t>(Stride16(width_));
         image->pixels = image_.data();

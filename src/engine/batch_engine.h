@@ -52,6 +52,9 @@ private:
     int RunStage(StageId id);
     int RunSteps(StageId first, StageId last);
     int WriteFile();
+    // The 8-bit image after the dither step: in the 16-bit image's memory.
+    uint8_t* Image8() { return reinterpret_cast<uint8_t*>(image_.data()); }
+    const uint8_t* Image8() const { return reinterpret_cast<const uint8_t*>(image_.data()); }
 
     // The job's settings.
     char path_[ENG_PATH_CAPACITY] = {};
@@ -67,7 +70,7 @@ private:
 
     QrfReader reader_;                 // the batch's own reader
     RawInfoHolder raw_;
-    std::vector<uint16_t> sensor_;
+    PageVector<uint16_t> sensor_;
     CameraSetup camera_;
     CameraPictureValues picture_;
     GRAY_STATS gray_;
@@ -78,12 +81,11 @@ private:
     FINISH_GEOMETRY finishGeometry_;
 
     // The current image: 16-bit until the write step's 8-bit conversion.
-    std::vector<uint16_t> image_;
-    std::vector<uint16_t> spare_;     // a stage's output before it becomes image_
+    PageVector<uint16_t> image_;
+    PageVector<uint16_t> spare_;     // a stage's output before it becomes image_
     RAW_DEVELOP_SETUP setup_;
     OutputPathCallback callback_ = nullptr;
     void* thread_ = nullptr;
-    std::vector<uint8_t> image8_;
     int32_t width_ = 0, height_ = 0;
     int32_t imageBits_ = 16;
     BatchPhase phase_ = BatchPhase::None;

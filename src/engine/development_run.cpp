@@ -77,7 +77,7 @@ int CameraSetup::TakeOverride(const ENHANCE_PARAM& record) {
 // --- Reading -----------------------------------------------------------------
 
 int ReadRawFile(QrfReader& reader, const char* path, const ENHANCE_PARAM& record, RAW_INFO* info,
-                std::vector<uint16_t>& sensor) {
+                PageVector<uint16_t>& sensor) {
     RawInfoFreeLists(info);
     int rc = ToEngineStatus(StatusSource::Reader, reader.readInfo(path, info));
     if (rc != ENG_OK) return rc;
@@ -168,7 +168,7 @@ bool ComputeCrop(const RAW_INFO& info, uint32_t* left, uint32_t* top) {
     return true;
 }
 
-int MakeRawDevelopSetup(const RAW_INFO& info, const std::vector<uint16_t>& sensor,
+int MakeRawDevelopSetup(const RAW_INFO& info, const PageVector<uint16_t>& sensor,
                         const CAMERA_DATA* camera, const RawTuning& record, bool tuningBlackLevels,
                         RAW_DEVELOP_SETUP* s) {
     *s = RAW_DEVELOP_SETUP{};
@@ -317,7 +317,7 @@ int ReduceWhole16(const uint16_t* src, int32_t width, int32_t height, size_t src
     return StatusFromGeometry(ReduceNearest(&q, src, dst), GeometryOp::Cut);
 }
 
-int TurnImage16(std::vector<uint16_t>& image, std::vector<uint16_t>& turned, int32_t* width, int32_t* height,
+int TurnImage16(PageVector<uint16_t>& image, PageVector<uint16_t>& turned, int32_t* width, int32_t* height,
                 int32_t angle) {
     if (angle == 0) return ENG_OK;
     const bool swap = angle == 90 || angle == 270;

@@ -23,6 +23,7 @@
 #include "pipeline/colour_pass.h"
 #include "pipeline/finish_stage.h"
 #include "pipeline/raw_develop.h"
+#include "shared/page_allocator.h"
 
 namespace lumidesk {
 
@@ -60,7 +61,7 @@ private:
 // and the file's GainControl is 2. The info's entry lists are freed before
 // they are read again. Engine status.
 int ReadRawFile(QrfReader& reader, const char* path, const ENHANCE_PARAM& record, RAW_INFO* info,
-                std::vector<uint16_t>& sensor);
+                PageVector<uint16_t>& sensor);
 
 // The camera's picture settings as the maker note records them.
 CameraPictureValues PictureValuesOf(const RAW_INFO& info);
@@ -90,7 +91,7 @@ struct RawTuning {
     RAW_TUNING_BLOCK block{};
     static RawTuning Of(const ENHANCE_PARAM& record) { return {record.rawTuningPresent, record.rawTuning}; }
 };
-int MakeRawDevelopSetup(const RAW_INFO& info, const std::vector<uint16_t>& sensor,
+int MakeRawDevelopSetup(const RAW_INFO& info, const PageVector<uint16_t>& sensor,
                         const CAMERA_DATA* camera, const RawTuning& tuning, bool tuningBlackLevels,
                         RAW_DEVELOP_SETUP* setup);
 
@@ -149,7 +150,7 @@ inline size_t Stride8(int32_t width) { return (static_cast<size_t>(width) * 3 + 
 // (90, 180 or 270 as RotateImage counts; 0 is nothing to do) into `turned`
 // (grown when needed), then exchanges the two buffers and updates the size.
 // Engine status.
-int TurnImage16(std::vector<uint16_t>& image, std::vector<uint16_t>& turned, int32_t* width, int32_t* height,
+int TurnImage16(PageVector<uint16_t>& image, PageVector<uint16_t>& turned, int32_t* width, int32_t* height,
                 int32_t angle);
 
 // Turns an image upside down in place (rows of `pitch` samples).
@@ -157,8 +158,8 @@ void FlipRowsInPlace(uint16_t* image, size_t pitch, int32_t rows);
 
 // Grows a buffer to at least n elements without shrinking it (so repeated
 // renders and batch files reuse memory). False when memory fails.
-template <typename T>
-bool EnsureSize(std::vector<T>& v, size_t n) {
+template <typename T, typename A>
+bool EnsureSize(std::vector<T, A>& v, size_t n) {
     if (v.size() >= n) return true;
     try {
         v.resize(n);

@@ -69,7 +69,7 @@ int CompleteDevelopment(PreviewFile& file) {
 // writes every pixel, so a reused buffer is not cleared first.
 int AllocateWorking(PreviewEngine& engine, PreviewFile& file, bool zeroFill) {
     if (file.working.size() < kWorkingSamples) {
-        std::vector<uint16_t> spare = engine.takeSpareWorking();
+        PageVector<uint16_t> spare = engine.takeSpareWorking();
         if (spare.size() >= kWorkingSamples) file.working = std::move(spare);
     }
     if (file.working.size() >= kWorkingSamples) {
@@ -192,7 +192,7 @@ int PreviewPrepare(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* reco
     dev.tuning = RawTuning::Of(*record);
     dev.coreReady = true;
     if (int rc = ReadRawFile(engine.reader(), file.path, *record, &file.raw->info, file.sensor)) {
-        file.sensor = std::vector<uint16_t>();
+        file.sensor = PageVector<uint16_t>();
         return rc;
     }
     dev.picture = PictureValuesOf(file.raw->info);
@@ -252,10 +252,10 @@ int PreviewRelease(PreviewEngine& engine, PreviewFile& file) {
     if (file.dev && file.dev->developing) file.dev->developer.End();
     file.dev.reset();
     if (file.working.size() >= kWorkingSamples) engine.keepSpareWorking(std::move(file.working));
-    file.working = std::vector<uint16_t>();
-    file.display = std::vector<uint8_t>();
+    file.working = PageVector<uint16_t>();
+    file.display = PageVector<uint8_t>();
     file.displayBits = 0;
-    file.sensor = std::vector<uint16_t>();
+    file.sensor = PageVector<uint16_t>();
     RawInfoFreeLists(&file.raw->info);
     std::memset(&file.raw->info, 0, sizeof file.raw->info);
     file.developed = false;
@@ -427,7 +427,7 @@ int PreviewRender(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* recor
     return ENG_OK;
 }
 
-int CutView(const PreviewFile& file, const VIEW_REQUEST& request, std::vector<uint16_t>& out) {
+int CutView(const PreviewFile& file, const VIEW_REQUEST& request, PageVector<uint16_t>& out) {
     const size_t cutStride = Stride16(request.width);
     if (!EnsureSize(out, cutStride * size_t(request.height))) return ENG_OUT_OF_MEMORY;
     SCALE_REQUEST cut;

@@ -36,13 +36,13 @@ void PreviewEngine::closeAll() {
     counter_ = 0;
 }
 
-void PreviewEngine::keepSpareWorking(std::vector<uint16_t>&& buffer) {
+void PreviewEngine::keepSpareWorking(PageVector<uint16_t>&& buffer) {
     spareWorking_ = std::move(buffer);
 }
 
-std::vector<uint16_t> PreviewEngine::takeSpareWorking() {
-    std::vector<uint16_t> buffer = std::move(spareWorking_);
-    spareWorking_ = std::vector<uint16_t>();
+PageVector<uint16_t> PreviewEngine::takeSpareWorking() {
+    PageVector<uint16_t> buffer = std::move(spareWorking_);
+    spareWorking_ = PageVector<uint16_t>();
     return buffer;
 }
 

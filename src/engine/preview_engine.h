@@ -26,19 +26,19 @@ struct PreviewFile {
     std::unique_ptr<RawInfoHolder> raw;
 
     // Unpacked sensor data, L x H samples, once the file is prepared.
-    std::vector<uint16_t> sensor;
+    PageVector<uint16_t> sensor;
 
     // Working image: 3008 x 2000 pixels (2000 x 3008 after a 90 or 270
     // rotation), three 16-bit samples each, rows of (3 x width + 3) & ~3
     // samples, bottom row first. Empty until developed.
-    std::vector<uint16_t> working;
+    PageVector<uint16_t> working;
     int32_t workWidth = ENG_IMAGE_WIDTH;
     int32_t workHeight = ENG_IMAGE_HEIGHT;
     int32_t rotation = 0;       // 0, 90, 180, 270 in the engine's sense
     bool developed = false;     // full-size development done
 
     // The last display buffer handed out and the request that produced it.
-    std::vector<uint8_t> display;
+    PageVector<uint8_t> display;
     VIEW_REQUEST lastView{};
 
     // Camera picture settings read when the file is prepared.
@@ -76,15 +76,15 @@ public:
     // Working-image memory is expensive to touch fresh, so the buffer of a
     // released file is kept for the next file that develops. At most one
     // working image's worth of memory lives here.
-    void keepSpareWorking(std::vector<uint16_t>&& buffer);
-    std::vector<uint16_t> takeSpareWorking();
+    void keepSpareWorking(PageVector<uint16_t>&& buffer);
+    PageVector<uint16_t> takeSpareWorking();
 
 private:
     std::list<std::unique_ptr<PreviewFile>> files_;   // in the order the files were opened
     PreviewFile* current_ = nullptr;
     int32_t counter_ = 0;
     QrfReader reader_;
-    std::vector<uint16_t> spareWorking_;
+    PageVector<uint16_t> spareWorking_;
 };
 
 // The process-wide preview engine, or nullptr when it has not been created.

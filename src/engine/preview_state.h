@@ -45,17 +45,17 @@ struct PreviewDevelopState {
 
     // Small preview, bottom row first like the working image: the 16-bit
     // copy, its colour-converted version and its finished 8-bit version.
-    std::vector<uint16_t> smallRaw;
-    std::vector<uint16_t> smallColour;
-    std::vector<uint8_t> smallFinished;
+    PageVector<uint16_t> smallRaw;
+    PageVector<uint16_t> smallColour;
+    PageVector<uint8_t> smallFinished;
     bool smallBuilt = false;        // smallRaw holds the cut of the working image
     bool smallColourValid = false;  // smallColour and smallFinished are made
     PreviewHistogram histogram;
 
     // Render buffers, kept between renders.
-    std::vector<uint16_t> cut;        // the view cut of the working image
-    std::vector<uint16_t> rotated;    // the working image during a rotation
-    std::vector<uint8_t> nextDisplay; // the new display buffer until it replaces the old one
+    PageVector<uint16_t> cut;        // the view cut of the working image
+    PageVector<uint16_t> rotated;    // the working image during a rotation
+    PageVector<uint8_t> nextDisplay; // the new display buffer until it replaces the old one
 };
 
 }  // namespace lumidesk

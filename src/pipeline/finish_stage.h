@@ -129,7 +129,10 @@ public:
 
     // Whole-region helper: pushes every input row (pitch in samples), pulls
     // and applies the tone curves into out (pitch in samples of the output
-    // depth). Calls Begin() and End() itself.
+    // depth). Calls Begin() and End() itself. With 16 bits out may be in
+    // (same pitch): a finished row is written only after its own input row
+    // has been taken into the stage, and the statistics image is read in
+    // Begin() only.
     int32_t FinishRows(const uint16_t* in, size_t inPitch, void* out, size_t outPitch);
 
     const FILM_PARAMS& Params() const { return params_; }

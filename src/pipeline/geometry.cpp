@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <thread>
@@ -448,21 +449,54 @@ int EnlargeImage(const ENLARGE_REQUEST* req, const uint16_t* src, uint16_t* dst)
     return kGeometryOk;
 }
 
+namespace {
+
+// One row of the ordered dither; r is the row's counter value.
+void DitherRow(const uint16_t* s, uint8_t* o, int32_t width, uint32_t r) {
+    const int* d = kDither + (r % 4) * 4;
+    for (int32_t x = 0; x < width; ++x) {
+        const uint32_t t = 16u * uint32_t(d[x & 3]);
+        for (int c = 0; c < 3; ++c) {
+            uint32_t v = (uint32_t(s[3 * x + c]) + t) >> 8;
+            o[3 * x + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
+        }
+    }
+}
+
+}  // namespace
+
 int DitherTo8Bit(int32_t height, int32_t width, int32_t srcStride, int32_t dstStride,
                  const uint16_t* src, uint8_t* dst) {
     if (!src || !dst) return kDitherMissingBuffer;
     for (int32_t y = 0; y < height; ++y) {
         const uint32_t r = g_ditherRowCounter.fetch_add(1, std::memory_order_relaxed) + 1;
-        const int* d = kDither + (r % 4) * 4;
-        const uint16_t* s = src + int64_t(y) * srcStride;
-        uint8_t* o = dst + int64_t(y) * dstStride;
-        for (int32_t x = 0; x < width; ++x) {
-            const uint32_t t = 16u * uint32_t(d[x & 3]);
-            for (int c = 0; c < 3; ++c) {
-                uint32_t v = (uint32_t(s[3 * x + c]) + t) >> 8;
-                o[3 * x + c] = static_cast<uint8_t>(v > 255 ? 255 : v);
-            }
-        }
+        DitherRow(src + int64_t(y) * srcStride, dst + int64_t(y) * dstStride, width, r);
+    }
+    return 0;
+}
+
+int DitherTo8BitInPlace(int32_t height, int32_t width, int32_t srcStride, int32_t dstStride, uint16_t* image) {
+    if (!image) return kDitherMissingBuffer;
+    if (width <= 0 || height <= 0) return 0;
+    if (int64_t(dstStride) < 3 * int64_t(width) || int64_t(dstStride) > 2 * int64_t(srcStride))
+        return kGeometryBadArgument;
+    // Row y's bytes end at or before the start of 16-bit row y + 1 (the
+    // 8-bit pitch is at most the 16-bit pitch in bytes), so every row is read
+    // before anything is written over it; a row goes through a row buffer
+    // because its 8-bit form overlaps its own 16-bit form.
+    std::vector<uint8_t> row;
+    try {
+        row.resize(size_t(3) * size_t(width));
+    } catch (const std::bad_alloc&) {
+        return kGeometryNoMemory;
+    }
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(image);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint32_t r = g_ditherRowCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+        DitherRow(image + int64_t(y) * srcStride, row.data(), width, r);
+        uint8_t* o = bytes + int64_t(y) * dstStride;
+        std::memcpy(o, row.data(), row.size());
+        std::memset(o + row.size(), 0, size_t(dstStride) - row.size());
     }
     return 0;
 }

@@ -79,6 +79,11 @@ int EnlargeImage(const ENLARGE_REQUEST* req, const uint16_t* src, uint16_t* dst)
 // comes from a process-wide row counter (never reset).
 int DitherTo8Bit(int32_t height, int32_t width, int32_t srcStride, int32_t dstStride,
                  const uint16_t* src, uint8_t* dst);
+// The same conversion into the image's own memory: 8-bit row y starts at
+// byte y x dstStride (3 x width <= dstStride <= 2 x srcStride; the bytes
+// between 3 x width and dstStride are set to 0). kGeometryBadArgument for
+// other strides.
+int DitherTo8BitInPlace(int32_t height, int32_t width, int32_t srcStride, int32_t dstStride, uint16_t* image);
 
 // --- Building blocks of the enlargement, exposed for tests ----------------
 

@@ -167,7 +167,7 @@ TEST_F(PreviewPath, RowWiseAndOnePassGiveTheSameWorkingImage) {
     for (int32_t r = 0; r <= rows; ++r) ASSERT_EQ(EngDevelopRow(id, r), 0) << r;
     ASSERT_EQ(EngEndDevelop(id, 0), 0);
     EXPECT_EQ(EngBeginDevelop(id, &rows), 856);
-    const std::vector<uint16_t> rowWise = File(id).working;
+    const auto rowWise = File(id).working;
     ASSERT_EQ(rowWise.size(), kStride * 2000);
 
     ASSERT_EQ(EngReleaseFile(id), 0);
@@ -201,7 +201,7 @@ TEST_F(PreviewPath, ViewCutExamples) {
         {{2208, 1400, 800, 600, 100, 0}, 1, 1400, 2208},
     };
     for (const auto& c : cases) {
-        std::vector<uint16_t> cut;
+        PageVector<uint16_t> cut;
         ASSERT_EQ(CutView(f, c.req, cut), 0);
         const size_t stride = Rgb16RowSamples(uint32_t(c.req.width));
         for (int32_t r = 0; r < c.req.height; ++r) {
@@ -214,7 +214,7 @@ TEST_F(PreviewPath, ViewCutExamples) {
         }
     }
     // A view running past the right edge repeats the last column.
-    std::vector<uint16_t> cut;
+    PageVector<uint16_t> cut;
     ASSERT_EQ(CutView(f, VIEW_REQUEST{3000, 0, 16, 1, 100, 0}, cut), 0);
     EXPECT_EQ(std::memcmp(cut.data() + 3 * 15, Picture(f, 3007, 0), 6), 0);
 }
@@ -359,7 +359,7 @@ TEST_F(PreviewPath, ToneCurveChangeKeepsTheWorkingImage) {
     const int32_t id = DevelopedFile();
     PreviewFile& f = File(id);
     const uint16_t* working = f.working.data();
-    const std::vector<uint16_t> before = f.working;
+    const auto before = f.working;
     auto p = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
     VIEW_REQUEST req{100, 100, 120, 80, 100, 0};
     VIEW_OUTPUT out{8, nullptr};

@@ -547,5 +547,64 @@ TEST(FinishStageProtocol, OneRowHighImage) {
     ExpectAll(Finish<uint8_t>(f, 4, 1, in), 77, 77, 77, "one row");
 }
 
+// The batch finishes its image in place (out = in, 16 bits, one pitch): a
+// finished row is written only after its own input row has been taken, so
+// the result equals that of a separate output buffer. Random 15-bit pixels
+// through the paths that hold rows back (sharpening window, film noise
+// reduction, Vivid statistics of the same image, vignetting, curves).
+TEST(FinishStageProtocol, InPlaceEqualsSeparateOutput) {
+    const int w = 53, h = 71;
+    const size_t pitch = static_cast<size_t>(w) * 3 + 1;   // a pitch wider than the row
+    std::vector<uint16_t> in(pitch * h);
+    uint32_t seed = 12345;
+    for (uint16_t& v : in) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<uint16_t>((seed >> 9) & 0x7fff);
+    }
+    struct Case {
+        const char* what;
+        int type, edge, noise;
+        bool vignetting, curves;
+    };
+    const Case cases[] = {
+        {"Color default", kFilmColor, 0, 0, false, false},
+        {"Color edge 3 noise 2", kFilmColor, 3, 2, false, false},
+        {"Vivid noise 5", kFilmVivid, 3, 5, true, false},
+        {"B&W softening", kFilmBlackWhite, -3, 0, false, true},
+        {"Sepia noise 1 edge -4", kFilmSepia, -4, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        FILM_INPUTS f = Film(c.type);
+        f.edgeEnhance = c.edge;
+        f.noiseReduction = c.noise;
+        std::array<TONE_CURVE, 4> curves{};
+        curves[0].count = 3;
+        const uint8_t pts[3][2] = {{0, 10}, {120, 140}, {255, 240}};
+        for (int i = 0; i < 3; ++i) curves[0].points[i][0] = pts[i][0], curves[0].points[i][1] = pts[i][1];
+        auto run = [&](const uint16_t* src, uint16_t* dst) {
+            FinishStage st;
+            EXPECT_EQ(st.SetFilm(f), kFinishOk);
+            EXPECT_EQ(st.SetGeometry(Geometry(w, h), 16), kFinishOk);
+            if (c.vignetting) {
+                FINISH_VIGNETTING v;
+                v.onCode = kVignettingOn;
+                v.focalLength = 12;
+                v.intensity = 7;
+                EXPECT_EQ(st.SetVignetting(v), kFinishOk);
+            }
+            if (c.curves) { EXPECT_EQ(st.SetToneCurves(curves), kFinishOk); }
+            st.SetStatisticsImage(FINISH_IMAGE_VIEW{src, w, h, pitch, false}, true);
+            EXPECT_EQ(st.FinishRows(src, pitch, dst, pitch), kFinishOk) << c.what;
+        };
+        std::vector<uint16_t> separate(pitch * h, 0);
+        run(in.data(), separate.data());
+        std::vector<uint16_t> inPlace = in;
+        run(inPlace.data(), inPlace.data());
+        for (int y = 0; y < h; ++y)
+            for (int i = 0; i < w * 3; ++i)
+                ASSERT_EQ(inPlace[y * pitch + i], separate[y * pitch + i]) << c.what << " row " << y << " sample " << i;
+    }
+}
+
 }  // namespace
 }  // namespace lumidesk

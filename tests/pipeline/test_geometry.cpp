@@ -336,6 +336,33 @@ TEST(DitherTo8Bit, Extremes) {
     }
 }
 
+// The in-place form gives the bytes of the two-buffer form (with zero
+// padding), for random samples over the whole 16-bit range and the batch's
+// pitches. Both runs cover 8 rows, so the row counter starts both at the
+// same phase.
+TEST(DitherTo8Bit, InPlaceEqualsTwoBuffers) {
+    for (int32_t w : {1, 2, 5, 3008}) {
+        const int32_t h = 8, ss = GeometryStride(w) + (w == 5 ? 2 : 0), ds = (3 * w + 3) & ~3;
+        std::vector<uint16_t> src(size_t(ss) * h);
+        uint32_t seed = 99u + uint32_t(w);
+        for (uint16_t& v : src) {
+            seed = seed * 1664525u + 1013904223u;
+            v = static_cast<uint16_t>(seed >> 16);
+        }
+        src[0] = 65535, src[1] = 0, src[2] = 65280;
+        std::vector<uint8_t> expected(size_t(ds) * h, 0);
+        ASSERT_EQ(DitherTo8Bit(h, w, ss, ds, src.data(), expected.data()), 0);
+        std::vector<uint16_t> image = src;
+        ASSERT_EQ(DitherTo8BitInPlace(h, w, ss, ds, image.data()), 0);
+        const uint8_t* got = reinterpret_cast<const uint8_t*>(image.data());
+        for (size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "width " << w << " byte " << i;
+    }
+    std::vector<uint16_t> image(24);
+    EXPECT_EQ(DitherTo8BitInPlace(1, 4, 12, 25, image.data()), kGeometryBadArgument);   // wider than the 16-bit row
+    EXPECT_EQ(DitherTo8BitInPlace(1, 4, 12, 11, image.data()), kGeometryBadArgument);   // narrower than the pixels
+    EXPECT_EQ(DitherTo8BitInPlace(1, 4, 12, 12, nullptr), kDitherMissingBuffer);
+}
+
 TEST(DitherTo8Bit, RowCounterContinuesAcrossImages) {
     // A value of 255 becomes 0 only at threshold 0: dither row 0, column 0 mod 4.
     // Feed single rows: the zero comes back every fourth call.

@@ -2,7 +2,10 @@
 // builds the main window as the program does, opens a folder of raw files,
 // fills the Selection, and saves each window, dialog, message and a running
 // batch as PNG files. Runs on any Qt platform (offscreen included).
-//   uishots PROGRAM_FOLDER RAW_FOLDER OUT_FOLDER
+// The four editing pages (Basic, Film, Tone Adjustment, Special) are drawn
+// filled for the first raw file, in English and in German; --pages draws only
+// them.
+//   uishots PROGRAM_FOLDER RAW_FOLDER OUT_FOLDER [--pages]
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -17,6 +20,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -35,6 +39,7 @@
 #include "editing/favorite_picture.h"
 #include "editing/ui/favorite_add_dlg.h"
 #include "editing/ui/favorite_apply_dlg.h"
+#include "editing/ui/effect_panel.h"
 #include "shared/data_base_item.h"
 #include "engine/engine_api.h"
 #include "engine/tool_params.h"
@@ -44,6 +49,7 @@
 #include "shell/ui/about_dlg.h"
 #include "shell/ui/env_setting_dlg.h"
 #include "shell/ui/main_window_setup.h"
+#include "shared/ui/dpi_dialog.h"
 #include "shared/ui/message_box.h"
 
 using namespace lumidesk;
@@ -136,21 +142,110 @@ void SaveFavoriteDialogs(CMainWindow& window, const CQRFPreView& preview, const 
     }
 }
 
+// The four editing pages filled for the folder's first raw file, drawn in
+// the language of the context's manager: a main window of its own, because
+// the pages take their texts when they are built. Saved as page-NAME-SUFFIX
+// and the whole window with the tone curve as main-tone-SUFFIX.
+void SaveEditingPages(const QString& raws, const QString& suffix) {
+    CMainWindow window;
+    InstallPanels(window);
+    window.resize(1280, 860);
+    window.show();
+    auto* preview = qobject_cast<CQRFPreView*>(window.panelArea()->preview());
+    auto* parameters = qobject_cast<CEffectPanel*>(window.panelArea()->parameterPanel());
+    window.OpenCommandLineArgument(raws);
+    CImageView* list = window.folderPanel()->grid();
+    if (!preview || !parameters || list->count() == 0) return;
+    list->SelectOnly(0);
+    emit window.folderPanel()->fileActivated(0);
+    Settle(500);
+
+    // A custom white balance, Vivid film, an S-shaped master curve with one
+    // selected point and a red curve, the 28 mm vignetting and the levels.
+    auto record = std::make_unique<ENHANCE_PARAM>(preview->CurrentParameters());
+    record->whiteBalanceMode = WB_MODE_CUSTOM;
+    record->colourTemperature = 6200;
+    record->tint = 3;
+    record->filmType = FILM_VIVID;
+    record->saturation = 2;
+    record->edgeEnhance = 1;
+    record->filmTint = -1;
+    record->contrast = 2;
+    record->noiseReduction = 1;
+    const uint8_t master[4][2] = {{0, 0}, {64, 48}, {192, 212}, {255, 255}};
+    record->masterCurve = TONE_CURVE{};
+    record->masterCurve.count = 4;
+    for (int i = 0; i < 4; ++i) {
+        record->masterCurve.points[i][0] = master[i][0];
+        record->masterCurve.points[i][1] = master[i][1];
+    }
+    std::memset(record->curveEditorFlags, 0, sizeof record->curveEditorFlags);
+    record->curveEditorFlags[3][2] = 1;   // the master curve's third point
+    record->redCurve = TONE_CURVE{};
+    record->redCurve.count = 3;
+    const uint8_t red[3][2] = {{0, 0}, {128, 140}, {255, 255}};
+    for (int i = 0; i < 3; ++i) {
+        record->redCurve.points[i][0] = red[i][0];
+        record->redCurve.points[i][1] = red[i][1];
+    }
+    record->vignettingLens = 5;
+    record->vignettingIntensity = 8;
+    record->levelsHighlight = -6;
+    record->levelsShadow = 4;
+    preview->ApplyWholeSet(*record);
+    Settle(800);
+
+    const char* const names[4] = {"basic", "film", "tone", "special"};
+    const int tabs[4] = {CEffectPanel::kPageBasic, CEffectPanel::kPageFilm, CEffectPanel::kPageTone,
+                         CEffectPanel::kPageSpecial};
+    for (int i = 0; i < 4; ++i) {
+        parameters->tabs()->setCurrentIndex(tabs[i]);
+        Settle(200);
+        Save(parameters, QStringLiteral("page-%1-%2").arg(QLatin1String(names[i]), suffix));
+        if (tabs[i] == CEffectPanel::kPageTone) Save(&window, QStringLiteral("main-tone-%1").arg(suffix));
+    }
+}
+
+// The editing pages in English and, from its language file, in German, each
+// with the fonts its language file names (as the program sets them).
+bool SaveEditingPagesInBothLanguages(const QString& raws, CAppLocalizeMgr& english) {
+    AppContext& context = TheAppContext();
+    CDpiDialog::SetFonts(CDpiDialog::FontFromDescription(english.mainFont()),
+                         CDpiDialog::FontFromDescription(english.smallFont()));
+    SaveEditingPages(raws, QStringLiteral("en"));
+    CAppLocalizeMgr german;
+    if (!german.Load(context.SettingPath("localizeBatch.de.def"))) {
+        std::fprintf(stderr, "uishots: the German language file could not be read\n");
+        return false;
+    }
+    context.localize = &german;
+    CDpiDialog::SetFonts(CDpiDialog::FontFromDescription(german.mainFont()),
+                         CDpiDialog::FontFromDescription(german.smallFont()));
+    SaveEditingPages(raws, QStringLiteral("de"));
+    context.localize = &english;
+    CDpiDialog::SetFonts(CDpiDialog::FontFromDescription(english.mainFont()),
+                         CDpiDialog::FontFromDescription(english.smallFont()));
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: uishots PROGRAM_FOLDER RAW_FOLDER OUT_FOLDER\n");
+        std::fprintf(stderr, "usage: uishots PROGRAM_FOLDER RAW_FOLDER OUT_FOLDER [--pages]\n");
         return 2;
     }
+    const bool pagesOnly = argc > 4 && std::strcmp(argv[4], "--pages") == 0;
     const QString program = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + QLatin1Char('/');
     const QString raws = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
     gOut = QDir(QString::fromLocal8Bit(argv[3])).absolutePath();
     QDir().mkpath(gOut);
     const QString output = gOut + QStringLiteral("/developed");
-    QDir(output).removeRecursively();
-    QDir().mkpath(output);
+    if (!pagesOnly) {
+        QDir(output).removeRecursively();
+        QDir().mkpath(output);
+    }
 
     CAppConfiguration configuration;
     configuration.ResetToDefaults();
@@ -169,7 +264,10 @@ int main(int argc, char** argv) {
     CMessageBox::SetImplementation(&pictures);
 
     int code = 0;
-    {
+    if (pagesOnly) {
+        // Only the editing pages (the screenshot script draws them on its X server).
+        code = SaveEditingPagesInBothLanguages(raws, localize) ? 0 : 1;
+    } else {
         CMainWindow window;
         InstallPanels(window);
         window.resize(1280, 860);
@@ -243,9 +341,13 @@ int main(int argc, char** argv) {
             CAppLocalizeMgr german;
             if (german.Load(context.SettingPath("localizeBatch.de.def"))) {
                 context.localize = &german;
+                CDpiDialog::SetFonts(CDpiDialog::FontFromDescription(german.mainFont()),
+                                     CDpiDialog::FontFromDescription(german.smallFont()));
                 SaveFavoriteDialogs(window, *preview, QStringLiteral("-de"));
             }
             context.localize = &localize;
+            CDpiDialog::SetFonts(CDpiDialog::FontFromDescription(localize.mainFont()),
+                                 CDpiDialog::FontFromDescription(localize.smallFont()));
         }
 
         // A running batch into the output folder, then its closing messages.
@@ -269,7 +371,8 @@ int main(int argc, char** argv) {
         }
         Save(panel, QStringLiteral("selection-after-run"));
     }
-    {
+    if (!pagesOnly) {
+        if (!SaveEditingPagesInBothLanguages(raws, localize)) code = 1;
         // The manual's first page as a browser shows it.
         QTextBrowser browser;
         browser.setSource(QUrl::fromLocalFile(program + QStringLiteral("Manual/INDEX.HTM")));

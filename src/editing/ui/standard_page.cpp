@@ -70,7 +70,7 @@ CStandardPage::CStandardPage(QWidget* parent) : CPageBase(parent) {
     temperature_ = CSliderBinder::Bind(this, ParamId::Temperature,
                                        {.page = kTemperaturePage, .spinStep = kTemperatureSpin, .editWidth = 52},
                                        apply, commit);
-    tint_ = CSliderBinder::Bind(this, ParamId::Tint, {.page = kTintPage}, apply, commit);
+    tint_ = CSliderBinder::Bind(this, ParamId::Tint, {.page = kTintPage, .editWidth = 52}, apply, commit);
     // While the temperature slider has the keyboard focus (a drag, the keys)
     // its position goes by 100 K, so the box never shows an odd value.
     connect(temperature_->slider(), &QSlider::valueChanged, this, [this](int value) {
@@ -107,7 +107,13 @@ CStandardPage::CStandardPage(QWidget* parent) : CPageBase(parent) {
     grid->addWidget(new QLabel(CaptionText("CAP_BASIC_003"), group), 1, 0);
     grid->addLayout(SliderRow(temperature_, new QLabel(QStringLiteral("K"), group)), 1, 1);
     grid->addWidget(new QLabel(CaptionText("CAP_BASIC_004"), group), 2, 0);
-    grid->addLayout(SliderRow(tint_), 2, 1);
+    // A blank as wide as the "K" keeps both sliders the same length.
+    auto* unitBlank = new QLabel(QStringLiteral("K"), group);
+    QSizePolicy blankPolicy = unitBlank->sizePolicy();
+    blankPolicy.setRetainSizeWhenHidden(true);
+    unitBlank->setSizePolicy(blankPolicy);
+    unitBlank->hide();
+    grid->addLayout(SliderRow(tint_, unitBlank), 2, 1);
     auto* grayRow = new QHBoxLayout;
     grayRow->addWidget(grayBox_);
     grayRow->addWidget(eyedropper_);

@@ -1,6 +1,8 @@
 #include "shell/ui/image_ctrl_button.h"
 
 #include <QEnterEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -61,6 +63,10 @@ QImage DrawLook(const QString& caption, int arrow, QSize size, QColor face, QCol
 
 void CImageCtrlButton::SetCaptionPictures(const QString& caption, int arrowDirection, QSize size) {
     setText(caption);
+    // A longer caption (another language) widens the picture rather than
+    // being cut off: the text keeps 4 pixels each side, and the arrow its 22.
+    const int needed = QFontMetrics(QGuiApplication::font()).horizontalAdvance(caption) + 8 + (arrowDirection ? 22 : 0);
+    if (size.width() < needed) size.setWidth(needed);
     SetPictures(DrawLook(caption, arrowDirection, size, QColor(236, 236, 236), QColor(120, 120, 120), QColor(30, 30, 30), 0),
                 DrawLook(caption, arrowDirection, size, QColor(250, 236, 206), QColor(200, 120, 20), QColor(30, 30, 30), 0),
                 DrawLook(caption, arrowDirection, size, QColor(214, 200, 170), QColor(160, 90, 10), QColor(0, 0, 0), 1),

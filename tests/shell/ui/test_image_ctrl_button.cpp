@@ -1,5 +1,7 @@
 // Picture buttons show one of four pictures: disabled, pressed, hot (pointer
 // over it or keyboard focus), normal.
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QTest>
 
 #include "shell/ui/image_ctrl_button.h"
@@ -33,6 +35,17 @@ private slots:
         QVERIFY(n != button.picture(CImageCtrlButton::Look::Hot));
         QVERIFY(n != button.picture(CImageCtrlButton::Look::Pressed));
         QVERIFY(n != button.picture(CImageCtrlButton::Look::Disabled));
+    }
+
+    void longCaptionWidensThePicture() {
+        // The German caption of "Add" does not fit 84 pixels beside the arrow.
+        const QString caption = QStringLiteral("Hinzuf\u00fcgen");
+        CImageCtrlButton button;
+        button.SetCaptionPictures(caption, 1, QSize(84, 26));
+        const int text = QFontMetrics(QGuiApplication::font()).horizontalAdvance(caption);
+        QVERIFY(button.sizeHint().width() >= text + 30);
+        QCOMPARE(button.sizeHint().height(), 26);
+        QCOMPARE(button.picture(CImageCtrlButton::Look::Normal).width(), button.sizeHint().width());
     }
 };
 
