@@ -21,12 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     static CQrfThumbnailer thumbnailer;
     const int side = 1 + data[size - 1];
-    std::vector<uint8_t> bytes(data, data + size);
-    if (bytes.size() < kRawMinimumFileSize) bytes.resize(kRawMinimumFileSize, 0);
-
     const int fd = ::memfd_create("fuzz_thumbnailer", MFD_CLOEXEC);
     if (fd < 0) return 0;
-    if (::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size())) {
+    // The zero bytes up to the smallest size come from growing the file: no
+    // megabytes of zeros are written for every input.
+    const off_t length = off_t(size < kRawMinimumFileSize ? kRawMinimumFileSize : size);
+    if (::write(fd, data, size) == ssize_t(size) && ::ftruncate(fd, length) == 0) {
         ThumbnailPicture picture;
         if (thumbnailer.Render("/proc/self/fd/" + std::to_string(fd), side, &picture) == CQrfThumbnailer::kOk) {
             if (picture.width < 1 || picture.height < 1 || picture.width > side || picture.height > side ||

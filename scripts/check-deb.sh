@@ -4,6 +4,11 @@
 #   - with a running container engine (docker info answers): a clean Debian 12
 #     container installs the package with apt (dependencies from the archive),
 #     runs lumidesk-batch on a generated sample, removes and purges it;
+#   - otherwise, as root with debootstrap (installed when missing) and the
+#     network: a clean Debian 12 root made by debootstrap (kept as a tarball in
+#     /var/tmp between runs, unpacked fresh each time) installs the package with
+#     apt in a chroot, runs both programs as a member of the program's group,
+#     opens the manual pages, completes a command, then removes and purges it;
 #   - otherwise (no root file system to install into): the package's files are
 #     unpacked with dpkg-deb -x into a temporary root, its maintainer scripts
 #     run there without chroot (DPKG_ROOT, under fakeroot), and the unpacked
@@ -48,6 +53,64 @@ if command -v docker >/dev/null && timeout 20 docker info --format '{{.ServerVer
     test ! -e /etc/lumidesk/machine.ini
     test -d /home/photo
   ' && echo "ok: installed, ran, removed, purged" || failures=$((failures + 1))
+elif [ "$(id -u)" -eq 0 ] && [ "${LUMIDESK_DEB_NO_CHROOT:-0}" != 1 ] && \
+     { command -v debootstrap >/dev/null || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null 2>&1; }; then
+  echo "== mode: clean Debian 12 root (debootstrap) with apt in a chroot"
+  cache=${LUMIDESK_DEB12_TARBALL:-/var/tmp/lumidesk-debian12-minbase.tar}
+  mirror=$(sed -n 's/^URIs: *\(http[^ ]*debian\)$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
+  mirror=${mirror:-http://deb.debian.org/debian}
+  if [ ! -s "$cache" ]; then
+    echo "making the clean root once (debootstrap bookworm from $mirror; a few minutes)"
+    debootstrap --variant=minbase bookworm "$work/boot" "$mirror" >"$work/debootstrap.log" 2>&1 \
+      || { tail -n 20 "$work/debootstrap.log"; echo "FAILED: debootstrap"; exit 1; }
+    tar -C "$work/boot" -cf "$cache.part" . && mv "$cache.part" "$cache"
+    rm -rf "$work/boot"
+  fi
+  root="$work/root"
+  mkdir -p "$root"
+  tar -C "$root" -xf "$cache"
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+  cp "$deb" "$root/tmp/lumidesk.deb"
+  cp "$work/Sample.qrf" "$root/tmp/Sample.qrf"
+  mount -t proc proc "$root/proc"
+  trap 'umount "$root/proc" 2>/dev/null; rm -rf "$work"' EXIT
+  in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+    DEBIAN_FRONTEND=noninteractive sh -ec "$1"; }
+  check "apt installs the package and its dependencies" in_root \
+    'apt-get update -qq && apt-get install -y -qq /tmp/lumidesk.deb man-db bash-completion >/tmp/apt.log 2>&1 || { tail -n 30 /tmp/apt.log; exit 1; }'
+  check "machine.ini made writable for the group lumidesk, not for others" in_root \
+    'test "$(stat -c "%a %G" /etc/lumidesk /etc/lumidesk/machine.ini)" = "2775 lumidesk
+664 lumidesk"'
+  check "the program is in the menu with its icon" in_root \
+    'grep -q "^Exec=lumidesk" /usr/share/applications/lumidesk.desktop && grep -q "^Icon=lumidesk" /usr/share/applications/lumidesk.desktop && test -s /usr/share/icons/hicolor/scalable/apps/lumidesk.svg'
+  check ".qrf files are known by their magic bytes" in_root \
+    'test -s /usr/share/mime/image/x-orvel-qrf.xml && grep -aq "image/x-orvel-qrf" /usr/share/mime/magic'
+  in_root 'useradd -m -G lumidesk photo'
+  check "lumidesk-batch develops the sample as a group member" in_root \
+    'su photo -c "cd && lumidesk-batch /tmp/Sample.qrf -o out && test -s out/Sample.jpg"'
+  check "lumidesk-batch found the installed Setting folder" in_root \
+    'su photo -c "cd && lumidesk-batch /tmp/Sample.qrf -o out2 2>&1 >/dev/null" | { ! grep -q "note:"; }'
+  check "the thumbnailer writes a picture into the freedesktop cache layout" in_root \
+    'su photo -c "mkdir -p ~/.cache/thumbnails/normal && lumidesk-thumbnailer -s 128 /tmp/Sample.qrf ~/.cache/thumbnails/normal/x.png && test -s ~/.cache/thumbnails/normal/x.png"'
+  check "a truncated raw file gives the thumbnailer an error status and no picture" in_root \
+    'head -c 5000 /tmp/Sample.qrf >/tmp/bad.qrf && ! su photo -c "lumidesk-thumbnailer -s 128 /tmp/bad.qrf /tmp/bad.png" && test ! -e /tmp/bad.png'
+  check "the manual pages open" in_root 'man -P cat lumidesk-batch >/dev/null 2>&1 && man -w lumidesk >/dev/null'
+  cat >"$root/tmp/complete.sh" <<'COMPLETE'
+. /usr/share/bash-completion/bash_completion
+_completion_loader lumidesk-batch
+COMP_WORDS=(lumidesk-batch --fo); COMP_CWORD=1; COMP_LINE="lumidesk-batch --fo"; COMP_POINT=${#COMP_LINE}
+_lumidesk_batch lumidesk-batch --fo lumidesk-batch
+printf '%s\n' "${COMPREPLY[@]}" | grep -qx -- --format
+COMP_WORDS=(lumidesk-batch --format ti); COMP_CWORD=2; COMPREPLY=()
+_lumidesk_batch lumidesk-batch ti --format
+printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ' | grep -qx -- 'tiff tiff16 '
+COMPLETE
+  check "completion offers the options of lumidesk-batch and their values" in_root 'bash /tmp/complete.sh'
+  in_root 'echo "[Settings]" >> /etc/lumidesk/machine.ini'
+  check "remove keeps machine.ini and the user's files" in_root \
+    'apt-get remove -y -qq lumidesk >/dev/null 2>&1 && grep -q Settings /etc/lumidesk/machine.ini && test -s /home/photo/out/Sample.jpg'
+  check "purge removes machine.ini and leaves the home folder" in_root \
+    'apt-get purge -y -qq lumidesk >/dev/null 2>&1 && test ! -e /etc/lumidesk/machine.ini && test -d /home/photo/out'
 else
   echo "== mode: no container engine or chroot available; dpkg-deb -x into a temporary root (no chroot)"
   root="$work/root"

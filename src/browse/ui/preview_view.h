@@ -38,7 +38,7 @@ class CQRFPreView : public QWidget, public IParamChangeSink {
     Q_OBJECT
 public:
     // Tool modes; the gray-point pick is a separate bit.
-    enum ToolMode : int { kToolHand = 0, kToolZoomIn = 1, kToolZoomOut = 2, kToolGrayPoint = 4 };
+    enum ToolMode : int { kToolHand = 0, kToolZoomIn = 1, kToolZoomOut = 2, kToolGrayPoint = kToolModeGrayPoint };
     // The background outside the display rectangle.
     static constexpr QRgb kBackground = 0xFF858585;   // RGB(133, 133, 133)
 
@@ -64,9 +64,18 @@ public:
     // the current set on the undo stack and empties the redo stack.
     void CommitChange() override;
     bool IsImageShown() const override { return isVisible(); }
+    bool InSingleMode() const override { return !isHidden(); }
+    bool HasImage() const override { return hasImage(); }
+    int32_t ShownFileId() const override { return fileId_; }
+    const ENHANCE_PARAM& CurrentSet() const override { return params_->current(); }
+    void StartGrayPointTool() override { SetToolMode(kToolGrayPoint); }
+    void EndGrayPointTool() override {
+        if (toolMode_ & kToolGrayPoint) ClearToolMode(kToolGrayPoint);
+    }
+    bool GrayPointToolOn() const override { return (toolMode_ & kToolGrayPoint) != 0; }
     // A whole set from outside (Load All, a favourite): shown on every panel,
     // then applied with an undo entry, the redo stack emptied.
-    bool ApplyWholeSet(const ENHANCE_PARAM& record);
+    bool ApplyWholeSet(const ENHANCE_PARAM& record) override;
     bool Undo();
     bool Redo();
     // The Initialize command: asks MSG043 (OK / Cancel), then shows the reset

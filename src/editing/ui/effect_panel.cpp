@@ -44,7 +44,6 @@ void CEffectPanel::SetPage(int index, CPageBase* page) {
     if (index < 0 || index >= kPageCount || !page) return;
     CPageBase* old = pages_[index];
     page->EmbedAsPanel(tabs_);
-    page->SetPreview(preview());
     if (sink_) page->SetChangeSink(sink_);
     const int current = tabs_->currentIndex();
     tabs_->removeTab(index);
@@ -90,7 +89,6 @@ void CEffectPanel::OnToolModeChanged(int toolMode) {
 
 void CEffectPanel::SetPreview(CQRFPreView* preview) {
     CPanelDlg::SetPreview(preview);
-    for (CPageBase* p : pages_) p->SetPreview(preview);
 }
 
 void CEffectPanel::SetChangeSink(IParamChangeSink* sink) {

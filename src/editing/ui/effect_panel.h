@@ -27,7 +27,8 @@ public:
     CPageBase* page(int index) const;
     QTabWidget* tabs() const { return tabs_; }
 
-    // Where the pages send their changes (the preview); kept for pages put in later.
+    // Where the pages send their changes and what they read of the shown
+    // image (the preview).
     void SetChangeSink(IParamChangeSink* sink);
 
     // True when every page is complete (the gray point is picked when asked for).

@@ -5,7 +5,6 @@
 
 #include <QHBoxLayout>
 
-#include "browse/ui/preview_view.h"
 #include "editing/ui/custom_slider.h"
 #include "editing/ui/num_filter_edit.h"
 #include "editing/ui/spin_button.h"
@@ -14,11 +13,6 @@
 namespace lumidesk {
 
 CPageBase::CPageBase(QWidget* parent) : CDpiDialog(parent) {}
-
-void CPageBase::SetPreview(CQRFPreView* preview) {
-    preview_ = preview;
-    sink_ = preview;
-}
 
 void CPageBase::OnDeveloped(int, const ENHANCE_PARAM&) {}
 void CPageBase::ShowParameters(bool, const ENHANCE_PARAM&) {}
@@ -53,12 +47,12 @@ QLayout* CPageBase::SliderRow(CSliderBinder* binder, QWidget* unit) {
     return row;
 }
 
-bool CPageBase::imageShown() const { return preview_ && preview_->hasImage(); }
+bool CPageBase::imageShown() const { return sink_ && sink_->HasImage(); }
 
 bool CPageBase::CameraSettings(ENHANCE_PARAM* settings) const {
     std::memset(settings, 0, sizeof *settings);
     if (!imageShown()) return false;
-    if (EngGetCameraSettings(preview_->fileId(), settings) == ENG_OK) return true;
+    if (EngGetCameraSettings(sink_->ShownFileId(), settings) == ENG_OK) return true;
     std::memset(settings, 0, sizeof *settings);
     return false;
 }

@@ -21,8 +21,6 @@ class QLayout;
 
 namespace lumidesk {
 
-class CQRFPreView;
-
 class CPageBase : public CDpiDialog {
     Q_OBJECT
 public:
@@ -40,10 +38,8 @@ public:
     // page's gray point).
     virtual bool IsComplete() const;
 
-    // The preview the page reads from; it is also where the changes go.
-    void SetPreview(CQRFPreView* preview);
-    CQRFPreView* preview() const { return preview_; }
-    // Where ApplyField sends the changes (the preview).
+    // Where the page sends its changes and what it reads of the shown image
+    // (the preview).
     void SetChangeSink(IParamChangeSink* sink) { sink_ = sink; }
     IParamChangeSink* changeSink() const { return sink_; }
 
@@ -85,7 +81,6 @@ public:
     };
 
 private:
-    CQRFPreView* preview_ = nullptr;
     IParamChangeSink* sink_ = nullptr;
     bool guard_ = false;
 };

@@ -9,7 +9,6 @@
 
 #include <cstdio>
 
-#include "browse/ui/preview_view.h"
 #include "editing/ui/param_file_dialog.h"
 #include "shell/app_configuration.h"
 #include "shell/app_context.h"
@@ -92,7 +91,7 @@ void CSpecialPage::EnableControls(bool enable) {
 void CSpecialPage::OnLensChosen(int index) {
     if (guarded()) return;
     intensity_->setEnabled(enabled_ && index != 0);
-    const int before = preview() ? preview()->paramSet().current().vignettingLens : 0;
+    const int before = changeSink() ? changeSink()->CurrentSet().vignettingLens : 0;
     ApplyField(ChangeKind::FocalLength, [index](ENHANCE_PARAM& p) {
         p.vignettingLens = index;
         p.vignettingIntensity = 0;

@@ -15,7 +15,6 @@
 #include <cstring>
 #include <memory>
 
-#include "browse/ui/preview_view.h"
 #include "editing/ui/custom_slider.h"
 #include "editing/ui/param_file_dialog.h"
 #include "shell/app_configuration.h"
@@ -65,7 +64,7 @@ CStandardPage::CStandardPage(QWidget* parent) : CPageBase(parent) {
         return ApplyCustom(kind, partial, pushUndo, clearRedo);
     };
     auto commit = [this] {
-        if (preview()) preview()->CommitChange();
+        if (changeSink()) changeSink()->CommitChange();
     };
     temperature_ = CSliderBinder::Bind(this, ParamId::Temperature,
                                        {.page = kTemperaturePage, .spinStep = kTemperatureSpin, .editWidth = 52},
@@ -91,9 +90,9 @@ CStandardPage::CStandardPage(QWidget* parent) : CPageBase(parent) {
     connect(preset_, qOverload<int>(&QComboBox::activated), this, &CStandardPage::OnPresetChosen);
     connect(grayBox_, &QCheckBox::toggled, this, &CStandardPage::OnGrayBoxToggled);
     connect(eyedropper_, &QToolButton::toggled, this, [this](bool on) {
-        if (guarded() || !preview()) return;
+        if (guarded() || !changeSink()) return;
         if (on) {
-            preview()->SetToolMode(CQRFPreView::kToolGrayPoint);
+            changeSink()->StartGrayPointTool();
         } else {
             EndGrayPointTool();
         }
@@ -155,7 +154,7 @@ CStandardPage::CStandardPage(QWidget* parent) : CPageBase(parent) {
     EnableControls(false);
 }
 
-bool CStandardPage::singleMode() const { return preview() && !preview()->isHidden(); }
+bool CStandardPage::singleMode() const { return changeSink() && changeSink()->InSingleMode(); }
 
 bool CStandardPage::IsComplete() const { return !grayBox_->isChecked() || grayPicked_; }
 
@@ -236,7 +235,7 @@ void CStandardPage::OnPixelPicked(bool inside, const PixelSample& sample) {
 }
 
 void CStandardPage::OnToolModeChanged(int toolMode) {
-    if ((toolMode & CQRFPreView::kToolGrayPoint) || !grayBox_->isChecked()) return;
+    if ((toolMode & IParamChangeSink::kToolModeGrayPoint) || !grayBox_->isChecked()) return;
     Guard guard(this);
     eyedropper_->setChecked(false);
     eyedropper_->setEnabled(enabled_ && grayBox_->isEnabled() && singleMode());
@@ -248,8 +247,7 @@ void CStandardPage::hideEvent(QHideEvent* event) {
 }
 
 void CStandardPage::EndGrayPointTool() {
-    if (preview() && (preview()->toolMode() & CQRFPreView::kToolGrayPoint))
-        preview()->ClearToolMode(CQRFPreView::kToolGrayPoint);
+    if (changeSink()) changeSink()->EndGrayPointTool();
     Guard guard(this);
     eyedropper_->setChecked(false);
 }
@@ -362,7 +360,7 @@ void CStandardPage::LoadFile() {
         ApplyGrayPoint();
         break;
     case KsfLoadPlan::Preset: {
-        const ENHANCE_PARAM* current = preview() ? &preview()->paramSet().current() : nullptr;
+        const ENHANCE_PARAM* current = changeSink() ? &changeSink()->CurrentSet() : nullptr;
         {
             Guard guard(this);
             if (!imageShown() || !current || current->whiteBalanceMode != WB_MODE_PRESET ||

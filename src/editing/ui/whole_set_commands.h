@@ -8,12 +8,12 @@ class QWidget;
 
 namespace lumidesk {
 
-class CQRFPreView;
+class IParamChangeSink;
 
 class CWholeSetCommands {
 public:
-    static void SaveAll(QWidget* parent, const CQRFPreView& preview);
-    static void LoadAll(QWidget* parent, CQRFPreView& preview);
+    static void SaveAll(QWidget* parent, const IParamChangeSink& preview);
+    static void LoadAll(QWidget* parent, IParamChangeSink& preview);
 };
 
 }  // namespace lumidesk

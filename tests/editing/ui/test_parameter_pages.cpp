@@ -76,7 +76,7 @@ class ParameterPagesTest : public QObject {
     std::unique_ptr<Page> Make(CQRFPreView& preview) {
         auto page = std::make_unique<Page>();
         preview.show();   // single mode: the preview is visible
-        page->SetPreview(&preview);
+        page->SetChangeSink(&preview);
         page->EnableControls(true);
         return page;
     }

@@ -38,7 +38,15 @@ struct CountingSink : IParamChangeSink {
         ++commits;
         preview->CommitChange();
     }
+    bool ApplyWholeSet(const ENHANCE_PARAM& record) override { return preview->ApplyWholeSet(record); }
     bool IsImageShown() const override { return true; }
+    bool InSingleMode() const override { return preview->InSingleMode(); }
+    bool HasImage() const override { return preview->HasImage(); }
+    int32_t ShownFileId() const override { return preview->ShownFileId(); }
+    const ENHANCE_PARAM& CurrentSet() const override { return preview->CurrentSet(); }
+    void StartGrayPointTool() override { preview->StartGrayPointTool(); }
+    void EndGrayPointTool() override { preview->EndGrayPointTool(); }
+    bool GrayPointToolOn() const override { return preview->GrayPointToolOn(); }
 
     CQRFPreView* preview;
     int applies = 0;
@@ -113,7 +121,6 @@ private slots:
         preview_->show();
         sink_ = std::make_unique<CountingSink>(preview_.get());
         page_ = std::make_unique<CToneCurvePage>();
-        page_->SetPreview(preview_.get());
         page_->SetChangeSink(sink_.get());
         page_->EnableControls(true);
         ctrl()->setFixedSize(256 + 2 * kM, 256 + 2 * kM);
