@@ -237,6 +237,33 @@ void BM_DitherRow(benchmark::State& state) {
 }
 BENCHMARK(BM_DitherRow);
 
+// 64 rows per call (the batch converts a whole image in one call, so the
+// per-call row of thresholds is shared), and the pixel-by-pixel reference.
+void BM_DitherRows64(benchmark::State& state) {
+    const std::vector<uint16_t> one = RgbRow16(kWidth, 6);
+    std::vector<uint16_t> rows;
+    for (int y = 0; y < 64; ++y) rows.insert(rows.end(), one.begin(), one.end());
+    std::vector<uint8_t> out(rows.size());
+    for (auto _ : state) {
+        DitherTo8Bit(64, kWidth, 3 * kWidth, 3 * kWidth, rows.data(), out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth * 64);
+}
+BENCHMARK(BM_DitherRows64);
+
+void BM_DitherRowReference(benchmark::State& state) {
+    const std::vector<uint16_t> row = RgbRow16(kWidth, 6);
+    std::vector<uint8_t> out(row.size());
+    uint32_t r = 0;
+    for (auto _ : state) {
+        DitherRowReference(row.data(), out.data(), kWidth, ++r);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth);
+}
+BENCHMARK(BM_DitherRowReference);
+
 }  // namespace
 }  // namespace lumidesk
 

@@ -34,7 +34,8 @@ if [ -x "$build/uishots" ]; then
   QT_QPA_PLATFORM=offscreen "$build/uishots" "$build" samples "$out/ui"
   mkdir -p resources/Manual/images
   for name in main-empty main-single main-multiple main-running output-parameters preferences-1 \
-              preferences-2 preferences-3 preferences-4 restore-to-preview about message-1; do
+              preferences-2 preferences-3 preferences-4 restore-to-preview about message-1 \
+              favorite-register favorite-apply; do
     [ -f "$out/ui/$name.png" ] || continue
     # The window pictures are kept small: 80 % and 256 colours.
     if [[ "$name" == main-* ]] && command -v convert >/dev/null; then

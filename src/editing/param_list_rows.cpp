@@ -15,7 +15,19 @@ std::string Number(int value) { return std::to_string(value); }
 // A code outside its table (a damaged or foreign favourite) shows its number.
 std::string CodeName(const std::string& name, int code) { return name.empty() ? Number(code) : name; }
 
+const char* const kNameKeys[] = {
+    "CAP_MAIN_022", "CAP_BASIC_002", "CAP_BASIC_003", "CAP_BASIC_004", "CAP_FILM_002", "CAP_FILM_004",
+    "CAP_FILM_006", "CAP_FILM_008", "CAP_FILM_005", "CAP_FILM_007", "CAP_FILM_009", "CAP_SPECIAL_003",
+    "CAP_SPECIAL_004", "CAP_SPECIAL_008", "CAP_SPECIAL_009", "CAP_FAVORITE_018", "CAP_FAVORITE_019",
+    "CAP_FAVORITE_020", "CAP_FAVORITE_021"};
+
 }  // namespace
+
+std::vector<std::string> CParamListRows::AllNames(const CAppLocalizeMgr& texts) {
+    std::vector<std::string> names;
+    for (const char* key : kNameKeys) names.push_back(Caption(texts, key));
+    return names;
+}
 
 bool CParamListRows::CurveUnchanged(const TONE_CURVE& curve) {
     return curve.count == 2 && curve.points[0][0] == 0 && curve.points[1][0] == 255;

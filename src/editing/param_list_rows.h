@@ -22,6 +22,10 @@ struct ParamListRow {
 class CParamListRows {
 public:
     static std::vector<ParamListRow> Build(const ENHANCE_PARAM& record, const CAppLocalizeMgr& texts);
+    // Every name a row can have, whatever the set (to size the name column).
+    static std::vector<std::string> AllNames(const CAppLocalizeMgr& texts);
+    // The most rows a set can give.
+    static constexpr int kMaxRows = 18;
 
     // "Unchanged" holds for a curve of exactly 2 points from input 0 to 255.
     static bool CurveUnchanged(const TONE_CURVE& curve);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -451,8 +452,37 @@ int EnlargeImage(const ENLARGE_REQUEST* req, const uint16_t* src, uint16_t* dst)
 
 namespace {
 
-// One row of the ordered dither; r is the row's counter value.
-void DitherRow(const uint16_t* s, uint8_t* o, int32_t width, uint32_t r) {
+// One row of the ordered dither; r is the row's counter value. The
+// threshold of sample i is that of its pixel's column i / 3, so a row of
+// thresholds per dither row (built once per call) lets the conversion run
+// sample by sample, which the compiler vectorises.
+class DitherRows {
+public:
+    explicit DitherRows(int32_t width) : samples_(size_t(3) * size_t(width)) {
+        for (int phase = 0; phase < 4; ++phase) {
+            thresholds_[phase].resize(samples_);
+            const int* d = kDither + phase * 4;
+            for (size_t i = 0; i < samples_; ++i) thresholds_[phase][i] = uint16_t(16 * d[(i / 3) & 3]);
+        }
+    }
+    // The default optimisation level only tries the cheapest vector loops.
+    __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+    void Row(const uint16_t* __restrict s, uint8_t* __restrict o, uint32_t r) const {
+        const uint16_t* __restrict t = thresholds_[r % 4].data();
+        for (size_t i = 0; i < samples_; ++i) {
+            const uint32_t v = (uint32_t(s[i]) + t[i]) >> 8;
+            o[i] = static_cast<uint8_t>(v > 255 ? 255 : v);
+        }
+    }
+
+private:
+    size_t samples_;
+    std::vector<uint16_t> thresholds_[4];
+};
+
+}  // namespace
+
+void DitherRowReference(const uint16_t* s, uint8_t* o, int32_t width, uint32_t r) {
     const int* d = kDither + (r % 4) * 4;
     for (int32_t x = 0; x < width; ++x) {
         const uint32_t t = 16u * uint32_t(d[x & 3]);
@@ -463,29 +493,44 @@ void DitherRow(const uint16_t* s, uint8_t* o, int32_t width, uint32_t r) {
     }
 }
 
-}  // namespace
-
 int DitherTo8Bit(int32_t height, int32_t width, int32_t srcStride, int32_t dstStride,
                  const uint16_t* src, uint8_t* dst) {
     if (!src || !dst) return kDitherMissingBuffer;
+    if (height <= 0) return 0;
+    if (width <= 0) {   // no pixels, but the rows still count
+        g_ditherRowCounter.fetch_add(uint32_t(height), std::memory_order_relaxed);
+        return 0;
+    }
+    std::optional<DitherRows> rows;
+    try {
+        rows.emplace(width);
+    } catch (const std::bad_alloc&) {
+        return kGeometryNoMemory;
+    }
     for (int32_t y = 0; y < height; ++y) {
         const uint32_t r = g_ditherRowCounter.fetch_add(1, std::memory_order_relaxed) + 1;
-        DitherRow(src + int64_t(y) * srcStride, dst + int64_t(y) * dstStride, width, r);
+        rows->Row(src + int64_t(y) * srcStride, dst + int64_t(y) * dstStride, r);
     }
     return 0;
 }
 
 int DitherTo8BitInPlace(int32_t height, int32_t width, int32_t srcStride, int32_t dstStride, uint16_t* image) {
     if (!image) return kDitherMissingBuffer;
-    if (width <= 0 || height <= 0) return 0;
+    if (height <= 0) return 0;
+    if (width <= 0) {   // no pixels, but the rows still count
+        g_ditherRowCounter.fetch_add(uint32_t(height), std::memory_order_relaxed);
+        return 0;
+    }
     if (int64_t(dstStride) < 3 * int64_t(width) || int64_t(dstStride) > 2 * int64_t(srcStride))
         return kGeometryBadArgument;
     // Row y's bytes end at or before the start of 16-bit row y + 1 (the
     // 8-bit pitch is at most the 16-bit pitch in bytes), so every row is read
     // before anything is written over it; a row goes through a row buffer
     // because its 8-bit form overlaps its own 16-bit form.
+    std::optional<DitherRows> rows;
     std::vector<uint8_t> row;
     try {
+        rows.emplace(width);
         row.resize(size_t(3) * size_t(width));
     } catch (const std::bad_alloc&) {
         return kGeometryNoMemory;
@@ -493,7 +538,7 @@ int DitherTo8BitInPlace(int32_t height, int32_t width, int32_t srcStride, int32_
     uint8_t* bytes = reinterpret_cast<uint8_t*>(image);
     for (int32_t y = 0; y < height; ++y) {
         const uint32_t r = g_ditherRowCounter.fetch_add(1, std::memory_order_relaxed) + 1;
-        DitherRow(image + int64_t(y) * srcStride, row.data(), width, r);
+        rows->Row(image + int64_t(y) * srcStride, row.data(), r);
         uint8_t* o = bytes + int64_t(y) * dstStride;
         std::memcpy(o, row.data(), row.size());
         std::memset(o + row.size(), 0, size_t(dstStride) - row.size());

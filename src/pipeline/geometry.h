@@ -84,6 +84,9 @@ int DitherTo8Bit(int32_t height, int32_t width, int32_t srcStride, int32_t dstSt
 // between 3 x width and dstStride are set to 0). kGeometryBadArgument for
 // other strides.
 int DitherTo8BitInPlace(int32_t height, int32_t width, int32_t srcStride, int32_t dstStride, uint16_t* image);
+// One row of the dither pixel by pixel, as first written: the reference the
+// row-at-once form is tested against. r is the row counter's value.
+void DitherRowReference(const uint16_t* src, uint8_t* dst, int32_t width, uint32_t r);
 
 // --- Building blocks of the enlargement, exposed for tests ----------------
 

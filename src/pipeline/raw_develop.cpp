@@ -139,14 +139,22 @@ namespace {
 // other), on the chroma median and luminance smoothing (a sequential chain:
 // each row reads the already filtered row above and its own filtered left
 // neighbour) and on the low-pass (independent per row). So the image is done
-// in chunks of output rows: both threads demosaic half of the chunk's new
-// rows, one thread runs the filter chain over them, then both threads
-// low-pass and finish half of the chunk's output rows each, with their own
-// gray statistics, summed at the end.
+// in chunks of output rows, as a pipeline: while this thread runs the filter
+// chain over chunk k, the helper demosaics the new rows of chunk k + 1 and
+// low-passes and finishes the output rows of chunk k - 1. With chunk k's
+// output rows a .. b - 1 and the previous chunk ending at p: the chain reads
+// rows p + 1 .. b + 2 and writes rows p + 2 .. b + 1; the helper's demosaic
+// writes rows b + 3 and below, and its finishing of chunk k - 1 reads rows
+// up to p + 1 only. So the two never touch the same row, except for both
+// reading row p + 1. The ring of demosaiced rows holds the 149 rows of three
+// chunks that are in use at once. The first chunk's demosaic and the last
+// chunk's finishing are shared half and half. The gray statistics are sums,
+// gathered in two parts (the first and second half of every chunk's output
+// rows) and added at the end.
 class TwoThreadDevelop {
 public:
     static constexpr int kChunk = 48;                 // output rows per chunk
-    static constexpr int kSlots = kChunk + 8;         // demosaiced rows kept
+    static constexpr int kSlots = 3 * kChunk + 8;     // demosaiced rows kept
 
     TwoThreadDevelop(const RAW_DEVELOP_SETUP& s, const RAW_ENGINE* engine, uint16_t* image,
                      size_t imagePitch)
@@ -168,33 +176,42 @@ public:
 
         // Without a helper thread the worker's jobs run here: the same bytes.
         BandWorker worker;
-        const int64_t rows = int64_t(s_.cropTop) + s_.outHeight;   // engine rows 0 .. rows-1
-        int64_t demosaicNext = -3, filterNext = -2;
-        for (int64_t a = 0; a < rows; a += kChunk) {
-            const int64_t b = std::min<int64_t>(a + kChunk, rows);
-            // Demosaic rows demosaicNext .. b + 2; this thread takes the smaller
-            // share (2 / 5) because it alone runs the filter chain next.
-            const int64_t dEnd = b + 3, dMid = demosaicNext + (dEnd - demosaicNext) * 2 / 5;
+        rows_ = int64_t(s_.cropTop) + s_.outHeight;   // engine rows 0 .. rows-1
+        if (rows_ <= 0) {
+            if (stats) *stats = GRAY_STATS{};
+            return kRawDevelopOk;
+        }
+        const int64_t chunks = (rows_ + kChunk - 1) / kChunk;
+        // Chunk k: output rows a .. b - 1 (a = k kChunk); its demosaic covers
+        // rows DemosaicFrom(k) .. b + 2, its filter chain FilterFrom(k) .. b + 1.
+        {
+            const int64_t dFrom = DemosaicFrom(0), dEnd = ChunkEnd(0) + 3;
+            const int64_t dMid = dFrom + (dEnd - dFrom) / 2;
             worker.Start([&, dMid, dEnd] { Demosaic(thread_[1], dMid, dEnd); });
-            Demosaic(thread_[0], demosaicNext, dMid);
+            Demosaic(thread_[0], dFrom, dMid);
             worker.Wait();
-            demosaicNext = dEnd;
-            // The filter chain, in order, rows filterNext .. b + 1.
-            for (int64_t n = filterNext; n <= b + 1; ++n) {
+        }
+        for (int64_t k = 0; k < chunks; ++k) {
+            worker.Start([&, k, chunks] {
+                if (k + 1 < chunks) Demosaic(thread_[1], DemosaicFrom(k + 1), ChunkEnd(k + 1) + 3);
+                if (k > 0) {
+                    FinishChunk(thread_[1], k - 1, 0);
+                    FinishChunk(thread_[1], k - 1, 1);
+                }
+            });
+            for (int64_t n = FilterFrom(k); n <= ChunkEnd(k) + 1; ++n) {
                 const PlanarRow above = Slot(n - 1), centre = Slot(n), below = Slot(n + 1);
                 ChromaMedianRow(above, centre, below, w_, Classes(n));
                 LuminanceSmoothingRow(above, centre, below, w_, Classes(n));
             }
-            filterNext = b + 2;
-            // Low-pass and finish output rows a .. b - 1, half each.
-            const int64_t fMid = (a + b + 1) / 2;
-            worker.Start([&, fMid, b] { Finish(thread_[1], fMid, b); });
-            Finish(thread_[0], a, fMid);
             worker.Wait();
         }
+        worker.Start([&, chunks] { FinishChunk(thread_[1], chunks - 1, 1); });
+        FinishChunk(thread_[0], chunks - 1, 0);
+        worker.Wait();
         if (stats) {
-            *stats = thread_[0].stats;
-            stats->add(thread_[1].stats);
+            *stats = stats_[0];
+            stats->add(stats_[1]);
         }
         return kRawDevelopOk;
     }
@@ -206,8 +223,18 @@ private:
         std::unique_ptr<uint16_t[]> out;
         int16_t* ring[7];
         int64_t lastCentre = INT64_MIN;
-        GRAY_STATS stats;
     };
+
+    int64_t ChunkEnd(int64_t k) const { return std::min<int64_t>((k + 1) * kChunk, rows_); }
+    int64_t DemosaicFrom(int64_t k) const { return k == 0 ? -3 : ChunkEnd(k - 1) + 3; }
+    int64_t FilterFrom(int64_t k) const { return k == 0 ? -2 : ChunkEnd(k - 1) + 2; }
+    // Low-pass and finish the first (half 0) or second half of chunk k's
+    // output rows, into that half's statistics.
+    void FinishChunk(PerThread& t, int64_t k, int half) {
+        const int64_t a = k * kChunk, b = ChunkEnd(k), mid = (a + b + 1) / 2;
+        if (half == 0) Finish(t, stats_[0], a, mid);
+        else Finish(t, stats_[1], mid, b);
+    }
 
     PlanarRow Slot(int64_t n) const {
         const size_t k = size_t((n + 3) % kSlots);
@@ -244,13 +271,13 @@ private:
         }
     }
 
-    void Finish(PerThread& t, int64_t from, int64_t to) {
+    void Finish(PerThread& t, GRAY_STATS& stats, int64_t from, int64_t to) {
         PlanarRow lp;
         for (int c = 0; c < 3; ++c) lp.c[c] = t.lowPass.get() + size_t(c) * size_t(w_);
         for (int64_t i = from; i < to; ++i) {
             const PlanarRow rows[5] = {Slot(i - 2), Slot(i - 1), Slot(i), Slot(i + 1), Slot(i + 2)};
             ChromaLowPassRow(rows, w_, lp);
-            RawEngineFinishRow(engine_, lp, t.scratch.get(), w_, t.out.get(), &t.stats);
+            RawEngineFinishRow(engine_, lp, t.scratch.get(), w_, t.out.get(), &stats);
             if (i >= int64_t(s_.cropTop))
                 std::memcpy(image_ + size_t(i - s_.cropTop) * imagePitch_, t.out.get() + 3 * size_t(s_.cropLeft),
                             3 * size_t(s_.outWidth) * sizeof(uint16_t));
@@ -265,6 +292,8 @@ private:
     std::unique_ptr<int16_t[]> planes_;
     std::unique_ptr<uint8_t[]> classes_;
     PerThread thread_[2];
+    GRAY_STATS stats_[2];
+    int64_t rows_ = 0;
 };
 
 }  // namespace

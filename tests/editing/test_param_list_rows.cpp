@@ -116,6 +116,8 @@ TEST(ParamListRows, CustomBalanceColourFilmAndLens) {
         },
         kCurvesUnchanged);
     EXPECT_EQ(CParamListRows::Build(*r, texts), expected);
+    // No set gives more rows than this one.
+    EXPECT_EQ(expected.size(), size_t(CParamListRows::kMaxRows));
 }
 
 TEST(ParamListRows, BalancesWithoutTemperatureAndFilmAsShot) {

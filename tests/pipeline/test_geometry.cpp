@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -361,6 +362,31 @@ TEST(DitherTo8Bit, InPlaceEqualsTwoBuffers) {
     EXPECT_EQ(DitherTo8BitInPlace(1, 4, 12, 25, image.data()), kGeometryBadArgument);   // wider than the 16-bit row
     EXPECT_EQ(DitherTo8BitInPlace(1, 4, 12, 11, image.data()), kGeometryBadArgument);   // narrower than the pixels
     EXPECT_EQ(DitherTo8BitInPlace(1, 4, 12, 12, nullptr), kDitherMissingBuffer);
+}
+
+// Every 16-bit value at every column of the 4 x 4 pattern and in every
+// colour channel, on four rows (every row of the pattern): the row-at-once
+// conversion gives the bytes of the pixel-by-pixel reference. The counter's
+// phase at the first row is found as the one reference phase that matches.
+TEST(DitherTo8Bit, EveryValueAgreesWithThePixelByPixelForm) {
+    const int32_t w = 4 * 65536, h = 4, ss = 3 * w, ds = 3 * w;
+    std::vector<uint16_t> src(size_t(ss) * h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)   // channel c shows value k at column phase (j + c) & 3
+                src[size_t(y) * ss + 3 * size_t(x) + c] = uint16_t((x >> 2) ^ (c * 0x5555));
+    std::vector<uint8_t> got(size_t(ds) * h), want(static_cast<size_t>(ds));
+    ASSERT_EQ(DitherTo8Bit(h, w, ss, ds, src.data(), got.data()), 0);
+    int phase = -1;
+    for (uint32_t r = 0; r < 4 && phase < 0; ++r) {
+        DitherRowReference(src.data(), want.data(), w, r);
+        if (std::equal(want.begin(), want.end(), got.begin())) phase = int(r);
+    }
+    ASSERT_GE(phase, 0) << "row 0 matches no dither row";
+    for (int32_t y = 1; y < h; ++y) {
+        DitherRowReference(src.data() + size_t(y) * ss, want.data(), w, uint32_t(phase + y));
+        for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[size_t(y) * ds + i], want[i]) << "row " << y << " sample " << i;
+    }
 }
 
 TEST(DitherTo8Bit, RowCounterContinuesAcrossImages) {

@@ -295,17 +295,23 @@ TEST(RawDevelop, BottomRowsSeeTheRepeatedLastRow) {
     EXPECT_EQ(a.px, b.px);
 }
 
+// The two-thread form works in chunks of 48 rows as a pipeline; heights
+// below one chunk, at chunk boundaries and between them, with and without a
+// crop at the top.
 TEST(RawDevelop, RowWiseOnePassAndTwoThreadsGiveIdenticalBytes) {
-    for (int arrangement : {0, 1}) {
-        const uint32_t w = 211, h = 163;   // odd sizes on purpose
+    struct Size { uint32_t h, top, out; int arrangement; };
+    for (const Size z : {Size{163, 9, 140, 0}, Size{163, 9, 140, 1}, Size{20, 3, 12, 0}, Size{60, 0, 48, 1},
+                         Size{110, 0, 96, 0}, Size{160, 1, 143, 1}, Size{230, 4, 192, 0}}) {
+        const int arrangement = z.arrangement;
+        const uint32_t w = 211, h = z.h;   // odd sizes on purpose
         const auto sensor = BusyMosaic(w, h, 12345 + arrangement, 60);
-        auto setup = MakeSetup(sensor, w, h, arrangement, 9, 140);
+        auto setup = MakeSetup(sensor, w, h, arrangement, z.top, z.out);
         setup.cropLeft = 5;
         setup.outWidth = 197;
         setup.black[0] = 30;
         setup.black[3] = 20;
 
-        Image onePass(197, 140), rowWise(197, 140), twoThreads(197, 140);
+        Image onePass(197, z.out), rowWise(197, z.out), twoThreads(197, z.out);
         GRAY_STATS s1, s2;
         ASSERT_EQ(RawDevelopImage(setup, onePass.px.data(), onePass.pitch, &s1, 1), 0);
         ASSERT_EQ(RawDevelopImage(setup, twoThreads.px.data(), twoThreads.pitch, &s2, 2), 0);

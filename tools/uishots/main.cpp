@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -34,6 +36,9 @@
 #include "browse/ui/preview_view.h"
 #include "browse/ui/reload_query_dlg.h"
 #include "browse/ui/selection_view.h"
+#include "editing/favorite_picture.h"
+#include "editing/ui/favorite_add_dlg.h"
+#include "editing/ui/favorite_apply_dlg.h"
 #include "editing/ui/effect_panel.h"
 #include "shared/data_base_item.h"
 #include "engine/engine_api.h"
@@ -92,6 +97,49 @@ void SaveDialog(Dialog& dialog, const QString& name) {
     Settle(100);
     Save(&dialog, name);
     dialog.reject();
+}
+
+// The favourites dialogs with texts of the given language manager: Register
+// from one image, then from three (the cascaded picture) with the list of
+// both, and Apply with the second chosen. The favourites go to a file of
+// the output folder, never to the program's own.
+void SaveFavoriteDialogs(CMainWindow& window, const CQRFPreView& preview, const QString& suffix) {
+    const CImageView* grid = window.folderPanel()->grid();
+    std::vector<FavoriteSource> sources;
+    for (int i = 0; i < grid->count() && i < CFavoritePicture::kMaxSources; ++i)
+        sources.push_back({grid->cell(i).FullPath(), grid->cell(i).rotation()});
+    if (sources.empty()) return;
+    const std::string file = (gOut + QStringLiteral("/MyFavorite%1.dat").arg(suffix)).toStdString();
+    QFile::remove(QString::fromStdString(file));
+    auto record = std::make_unique<ENHANCE_PARAM>(preview.CurrentParameters());
+    record->whiteBalanceMode = WB_MODE_CUSTOM;
+    record->colourTemperature = 6200;
+    record->tint = 2;
+    {
+        CFavoriteAddDlg dialog({sources[0]}, *record, file, &window);
+        dialog.commentBox()->setText(QStringLiteral("Warm evening light"));
+        dialog.Register();
+        dialog.Ok();
+    }
+    record->filmType = FILM_BLACK_WHITE;
+    record->monochromeFilter = MONO_FILTER_ORANGE;
+    record->vignettingLens = 7;
+    record->vignettingIntensity = 6;
+    record->contrast = 2;
+    {
+        CFavoriteAddDlg dialog(sources, *record, file, &window);
+        dialog.commentBox()->setText(QStringLiteral("Black & White, orange filter"));
+        dialog.Register();
+        dialog.show();
+        Settle(100);
+        Save(&dialog, QStringLiteral("favorite-register") + suffix);
+        dialog.Ok();
+    }
+    {
+        CFavoriteApplyDlg dialog(file, &window);
+        dialog.Select(1);
+        SaveDialog(dialog, QStringLiteral("favorite-apply") + suffix);
+    }
 }
 
 // The four editing pages filled for the folder's first raw file, drawn in
@@ -286,6 +334,20 @@ int main(int argc, char** argv) {
         {
             CAboutDlg dialog(&window);
             SaveDialog(dialog, QStringLiteral("about"));
+        }
+        SaveFavoriteDialogs(window, *preview, QString());
+        {
+            // The same in German.
+            CAppLocalizeMgr german;
+            if (german.Load(context.SettingPath("localizeBatch.de.def"))) {
+                context.localize = &german;
+                CDpiDialog::SetFonts(CDpiDialog::FontFromDescription(german.mainFont()),
+                                     CDpiDialog::FontFromDescription(german.smallFont()));
+                SaveFavoriteDialogs(window, *preview, QStringLiteral("-de"));
+            }
+            context.localize = &localize;
+            CDpiDialog::SetFonts(CDpiDialog::FontFromDescription(localize.mainFont()),
+                                 CDpiDialog::FontFromDescription(localize.smallFont()));
         }
 
         // A running batch into the output folder, then its closing messages.

@@ -118,8 +118,7 @@ void CFavoriteAddDlg::BuildControls() {
     auto* all = new QVBoxLayout(this);
     all->addLayout(columns, 1);
     all->addLayout(buttons);
-    params_->setMinimumSize(300, 230);
-    favorites_->setMinimumSize(380, 5 * CInfoListCtrl::kRowHeight + 32);
+    favorites_->setMinimumSize(440, 5 * CInfoListCtrl::kRowHeight + 32);
 
     connect(register_, &QPushButton::clicked, this, &CFavoriteAddDlg::Register);
     connect(delete_, &QPushButton::clicked, this, &CFavoriteAddDlg::Delete);

@@ -45,8 +45,7 @@ CFavoriteApplyDlg::CFavoriteApplyDlg(const std::string& filePath, QWidget* paren
     auto* all = new QVBoxLayout(this);
     all->addLayout(grid, 1);
     all->addLayout(buttons);
-    favorites_->setMinimumSize(380, 5 * CInfoListCtrl::kRowHeight + 32);
-    params_->setMinimumSize(300, 5 * CInfoListCtrl::kRowHeight + 32);
+    favorites_->setMinimumSize(440, 5 * CInfoListCtrl::kRowHeight + 32);
 
     connect(favorites_, &CInfoListCtrl::selectedChanged, this, &CFavoriteApplyDlg::OnSelected);
     connect(favorites_, &QTreeWidget::itemDoubleClicked, this, [this] {

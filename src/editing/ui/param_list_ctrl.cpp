@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 #include "editing/param_list_rows.h"
 #include "shell/ui/ui_texts.h"
 
@@ -19,6 +21,15 @@ CParamListCtrl::CParamListCtrl(QWidget* parent) : QTreeWidget(parent) {
     header()->setSectionsMovable(false);
     header()->setStretchLastSection(true);
     setTextElideMode(Qt::ElideRight);
+    // The name column (a third of the width) holds the longest name of the
+    // language, and the list holds the most rows a set can give.
+    int nameWidth = 0;
+    for (const std::string& name : CParamListRows::AllNames(Localize())) {
+        nameWidth = std::max(nameWidth, fontMetrics().horizontalAdvance(QString::fromStdString(name)));
+    }
+    const int frame = 2 * frameWidth();
+    setMinimumWidth(3 * (nameWidth + 16) + frame);
+    setMinimumHeight(header()->sizeHint().height() + CParamListRows::kMaxRows * (fontMetrics().height() + 3) + frame);
 }
 
 void CParamListCtrl::ShowParameters(const ENHANCE_PARAM* record) {

@@ -37,12 +37,22 @@ void CToneCurveCtrl::Refresh() {
     update();
 }
 
+void CToneCurveCtrl::CancelGesture() {
+    mode_ = Mode::None;
+    for (CToneCurvePointQue& q : ques_)
+        if (q.dragging()) q.EndDrag();
+}
+
+QRect CToneCurveCtrl::gridRect() const { return rect().adjusted(kMargin, kMargin, -kMargin, -kMargin); }
+
 ToneGridPoint CToneCurveCtrl::ToGrid(const QPoint& client) const {
-    return CSplineMaker::GridFromClient(client.x(), client.y(), 0, 0, width(), height());
+    const QRect g = gridRect();
+    return CSplineMaker::GridFromClient(client.x(), client.y(), g.left(), g.top(), g.width(), g.height());
 }
 
 QPoint CToneCurveCtrl::ToClient(int gx, int gy) const {
-    const ToneGridPoint c = CSplineMaker::ClientFromGrid(gx, gy, 0, 0, width(), height());
+    const QRect g = gridRect();
+    const ToneGridPoint c = CSplineMaker::ClientFromGrid(gx, gy, g.left(), g.top(), g.width(), g.height());
     return {c.x, c.y};
 }
 
@@ -50,18 +60,20 @@ void CToneCurveCtrl::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const bool enabled = isEnabled();
     const QColor ink = Colour(enabled ? CSplineMaker::kCurveColour : CSplineMaker::kDisabledCurveColour);
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), palette().window());
+    const QRect grid = gridRect();
+    painter.fillRect(grid, Qt::white);
 
     // The 4 x 4 grid.
     painter.setPen(QPen(QColor(192, 192, 192), 2));
     for (int i = 1; i < 4; ++i) {
-        const int x = width() * i / 4;
-        const int y = height() * i / 4;
-        painter.drawLine(x, 0, x, height());
-        painter.drawLine(0, y, width(), y);
+        const int x = grid.left() + grid.width() * i / 4;
+        const int y = grid.top() + grid.height() * i / 4;
+        painter.drawLine(x, grid.top(), x, grid.bottom());
+        painter.drawLine(grid.left(), y, grid.right(), y);
     }
     painter.setPen(QPen(ink, 1));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    painter.drawRect(grid.adjusted(-1, -1, 0, 0));
 
     // The curve, through every table entry.
     if (spline_.hasTable()) {
@@ -93,7 +105,7 @@ void CToneCurveCtrl::mousePressEvent(QMouseEvent* event) {
     }
     setFocus(Qt::MouseFocusReason);
     const QPoint pos = event->position().toPoint();
-    if (!rect().contains(pos) || mode_ != Mode::None) return;
+    if (!gridRect().contains(pos) || mode_ != Mode::None) return;
     const ToneGridPoint g = ToGrid(pos);
     press_ = g;
     pressClient_ = pos;
@@ -206,7 +218,7 @@ void CToneCurveCtrl::changeEvent(QEvent* event) {
 
 void CToneCurveCtrl::UpdateCursor(const QPoint& client) {
     Qt::CursorShape shape = Qt::ArrowCursor;
-    if (isEnabled() && rect().contains(client)) {
+    if (isEnabled() && gridRect().contains(client)) {
         const ToneGridPoint g = ToGrid(client);
         const CToneCurvePointQue& q = current();
         if (q.HitTest(g.x, g.y) >= 0) shape = Qt::SizeAllCursor;

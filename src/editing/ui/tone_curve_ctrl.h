@@ -43,7 +43,14 @@ public:
     // Call after the lists were changed from outside (a refill, a reset, the
     // boxes): recomputes the curve and repaints.
     void Refresh();
+    // Drops a drag or rubber band in progress without applying anything (the
+    // lists are being refilled).
+    void CancelGesture();
 
+    // Where the grid lies: the client rectangle less a margin that keeps the
+    // end points' squares whole.
+    static constexpr int kMargin = 3;
+    QRect gridRect() const;
     // The grid position of a client position, and the client position where
     // a grid position is drawn.
     ToneGridPoint ToGrid(const QPoint& client) const;

@@ -121,6 +121,7 @@ void CToneCurvePage::ShowParameters(bool reset, const ENHANCE_PARAM& record) {
     Guard guard(this);
     liveQueued_ = false;
     liveChanged_ = false;
+    ctrl_->CancelGesture();
     for (int c = 0; c < CToneCurveCtrl::kChannelCount; ++c) {
         if (reset) ctrl_->que(c).Reset();
         else ctrl_->que(c).Load(CurveOf(record, c), record.curveEditorFlags[FlagBlock(c)]);

@@ -69,8 +69,10 @@ Pairs Curve(const TONE_CURVE& c) {
     return out;
 }
 
-// The control is 256 x 256 pixels, so grid (x, y) is pixel (x, 255 - y).
-QPoint At(int gx, int gy) { return {gx, 255 - gy}; }
+// The control's grid is 256 x 256 pixels, so grid (x, y) is pixel
+// (x, 255 - y) from the grid's corner.
+constexpr int kM = CToneCurveCtrl::kMargin;
+QPoint At(int gx, int gy) { return {kM + gx, kM + 255 - gy}; }
 
 const Pairs kIdentity = {{0, 0}, {255, 255}};
 
@@ -121,7 +123,7 @@ private slots:
         page_ = std::make_unique<CToneCurvePage>();
         page_->SetChangeSink(sink_.get());
         page_->EnableControls(true);
-        ctrl()->setFixedSize(256, 256);
+        ctrl()->setFixedSize(256 + 2 * kM, 256 + 2 * kM);
         page_->show();
         QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
         Start(kIdentity);
@@ -311,6 +313,23 @@ private slots:
         QCOMPARE(ctrl()->current().count(), 2);
         QCOMPARE(ctrl()->current().SelectedCount(), 0);
         QCOMPARE(sink_->applies + sink_->liveApplies, applies);
+    }
+
+    void marginAndRefillStopTheMouse() {
+        Start({{0, 0}, {128, 128}, {255, 255}});
+        Press(QPoint(1, 1));   // beside the grid: nothing happens
+        QVERIFY(!ctrl()->dragging() && !ctrl()->banding());
+        Release(QPoint(1, 1));
+        QCOMPARE(sink_->applies, 0);
+        // A refill (Undo, Load) in the middle of a drag drops the drag.
+        Press(At(128, 128));
+        Move(At(128, 180));
+        page_->ShowParameters(false, current());
+        QVERIFY(!ctrl()->dragging());
+        Release(At(128, 180));
+        QCoreApplication::processEvents();
+        QCOMPARE(sink_->applies + sink_->liveApplies, 0);
+        QCOMPARE(Curve(current().masterCurve), (Pairs{{0, 0}, {128, 128}, {255, 255}}));
     }
 
     void losingTheFocusEndsTheDrag() {
