@@ -1,8 +1,10 @@
 // libFuzzer target for the .qrf reader. The input is the start of a raw
 // file; it is followed by zero bytes up to the smallest size a camera file
 // has, so that the size test passes and the directory parsing, the value
-// copies, the sensor unpacking, the thumbnail and the JPEG preview decoder
-// all see hostile bytes. Every entry point must return a status, never crash,
+// copies, the sensor unpacking, the thumbnail and the preview's place all see
+// hostile bytes. Decoding the preview picture (a whole 640 x 424 JPEG, about
+// as costly as everything else together) has its own target,
+// fuzz_qrf_preview, so that this one runs thousands of inputs a second. Every entry point must return a status, never crash,
 // read out of bounds or allocate by an unchecked count.
 #include <cstddef>
 #include <cstdint>
@@ -40,8 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     uint32_t offset = 0, length = 0;
     reader.locatePreviewFrom(src, &offset, &length);
-    static std::vector<uint8_t> preview(kPreviewRowBytes * kPreviewHeight);
-    reader.decodePreviewFrom(src, preview.data());
 
     PICTURE_SETTINGS settings;
     reader.readPictureSettingsFrom(src, &settings);

@@ -1,11 +1,13 @@
 #include "engine/qrf_reader.h"
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <span>
 #include <vector>
 
 #include <jpeglib.h>
@@ -72,6 +74,15 @@ bool MemorySource::readAt(uint64_t offset, void* out, size_t n) {
     if (offset < size_) inData = static_cast<size_t>(size_ - offset) < n ? static_cast<size_t>(size_ - offset) : n;
     if (inData) std::memcpy(o, data_ + offset, inData);
     if (n > inData) std::memset(o + inData, 0, n - inData);
+    return true;
+}
+
+bool MemorySource::readAtZeroed(uint64_t offset, void* out, size_t n) {
+    if (offset > logical_ || n > logical_ - offset) return false;
+    if (offset < size_) {
+        const size_t inData = static_cast<size_t>(size_ - offset) < n ? static_cast<size_t>(size_ - offset) : n;
+        std::memcpy(out, data_ + offset, inData);
+    }
     return true;
 }
 
@@ -166,54 +177,66 @@ struct IfdEntry {
 
 // Directories come and go on every read. Their storage is kept per thread, so
 // that a directory with a large entry count (up to 65535 entries, 786 KB) does
-// not cost fresh, kernel-zeroed memory on every file that holds one.
-constexpr size_t kKeptEntryLists = 8;
+// not cost fresh, kernel-zeroed memory on every file that holds one. Each
+// directory owns its storage while it lives, so reads that nest (a source that
+// reads another file) never share a buffer.
+struct DirectoryStorage {
+    std::vector<IfdEntry> entries;
+    std::vector<uint8_t> block;   // the directory's bytes as read
+};
 
-std::vector<std::vector<IfdEntry>>& KeptEntryLists() {
-    thread_local std::vector<std::vector<IfdEntry>> lists = [] {
-        std::vector<std::vector<IfdEntry>> l;
-        l.reserve(kKeptEntryLists);   // so that giving a list back never allocates
-        return l;
+constexpr size_t kKeptStorages = 8;
+
+std::vector<DirectoryStorage>& KeptStorages() {
+    thread_local std::vector<DirectoryStorage> kept = [] {
+        std::vector<DirectoryStorage> k;
+        k.reserve(kKeptStorages);   // so that giving storage back never allocates
+        return k;
     }();
-    return lists;
+    return kept;
 }
 
 struct Directory {
-    std::vector<IfdEntry> entries;
+    DirectoryStorage storage;
+    std::vector<IfdEntry>& entries = storage.entries;
     uint32_t next = 0;
 
     Directory() {
-        auto& kept = KeptEntryLists();
+        auto& kept = KeptStorages();
         if (!kept.empty()) {
-            entries = std::move(kept.back());
+            storage = std::move(kept.back());
             kept.pop_back();
         }
     }
     ~Directory() {
-        auto& kept = KeptEntryLists();
-        if (kept.size() < kKeptEntryLists && kept.capacity() > kept.size()) {
-            entries.clear();
-            kept.push_back(std::move(entries));
+        auto& kept = KeptStorages();
+        if (kept.size() < kKeptStorages && kept.capacity() > kept.size()) {
+            storage.entries.clear();
+            kept.push_back(std::move(storage));
         }
     }
     Directory(const Directory&) = delete;
     Directory& operator=(const Directory&) = delete;
 
     LUMIDESK_PLAIN_LOOP const IfdEntry* find(uint16_t tag) const {
-        for (const IfdEntry& e : entries)
-            if (e.tag == tag) return &e;
+        const IfdEntry* e = entries.data();
+        for (size_t i = 0, n = entries.size(); i < n; ++i)
+            if (e[i].tag == tag) return e + i;
         return nullptr;
     }
 };
 
 LUMIDESK_PLAIN_LOOP void ParseEntries(const uint8_t* block, uint32_t n, ByteOrder order,
                                       std::vector<IfdEntry>& entries) {
+    const bool big = order == ByteOrder::Big;
+    IfdEntry* out = entries.data();
     for (uint32_t i = 0; i < n; ++i) {
         const uint8_t* p = block + 12 * i;
-        IfdEntry& e = entries[i];
-        e.tag = Read16(p, order);
-        e.type = Read16(p + 2, order);
-        e.count = Read32(p + 4, order);
+        IfdEntry& e = out[i];
+        e.tag = big ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
+        e.type = big ? uint16_t(p[2] << 8 | p[3]) : uint16_t(p[3] << 8 | p[2]);
+        e.count = big ? uint32_t(p[4]) << 24 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 8 | p[7]
+                      : uint32_t(p[7]) << 24 | uint32_t(p[6]) << 16 | uint32_t(p[5]) << 8 | p[4];
         std::memcpy(e.field, p + 8, 4);
     }
 }
@@ -226,7 +249,7 @@ bool ReadDirectory(RawSource& src, ByteOrder order, uint64_t offset, Directory& 
     const uint32_t n = Read16(countBytes, order);
     const uint64_t blockSize = uint64_t(n) * 12 + 4;
     if (offset + 2 > src.size() || blockSize > src.size() - (offset + 2)) return false;
-    thread_local std::vector<uint8_t> block;
+    std::vector<uint8_t>& block = dir.storage.block;
     block.resize(blockSize);
     if (!src.readAt(offset + 2, block.data(), block.size())) return false;
     dir.entries.resize(n);
@@ -251,7 +274,7 @@ bool ValuePrefix(RawSource& src, ByteOrder order, const IfdEntry& e, size_t maxB
 }
 
 // A number from the start of value bytes, read by the entry's type.
-uint32_t NumberOf(const std::vector<uint8_t>& b, uint16_t type, ByteOrder order) {
+uint32_t NumberOf(std::span<const uint8_t> b, uint16_t type, ByteOrder order) {
     switch (UnitSize(type)) {
     case 2: return b.size() >= 2 ? Read16(b.data(), order) : 0;
     case 4: case 8: return b.size() >= 4 ? Read32(b.data(), order) : 0;
@@ -368,7 +391,7 @@ int CheckStructure(RawSource& src) {
 // The value of one entry as the full read sees it.
 struct EntryValue {
     const IfdEntry& e;
-    const std::vector<uint8_t>& bytes;   // complete value, file order
+    std::span<const uint8_t> bytes;   // complete value, file order
     ByteOrder order;
     uint32_t number() const { return NumberOf(bytes, e.type, order); }
     void text(char* out, size_t cap) const {
@@ -566,13 +589,22 @@ void FreeList(RAW_ENTRY_LIST& list) {
 LUMIDESK_PLAIN_LOOP void ToMachineOrder(uint8_t* data, size_t size, uint16_t type, ByteOrder order) {
     const uint32_t unit = UnitSize(type);
     if (unit == 1) return;
-    const size_t step = unit == 2 ? 2 : 4;   // rationals are two 32-bit numbers
-    for (size_t i = 0; i + step <= size; i += step) {
-        if (step == 2) {
-            const uint16_t v = Read16(data + i, order);
+    const bool fileIsBig = order == ByteOrder::Big;
+    if (fileIsBig == (std::endian::native == std::endian::big)) return;   // already in machine order
+    if (unit == 2) {
+        for (size_t i = 0; i + 2 <= size; i += 2) {
+            uint16_t v;
+            std::memcpy(&v, data + i, 2);
+            if (v == 0) continue;   // a zero stays zero (and its page untouched)
+            v = __builtin_bswap16(v);
             std::memcpy(data + i, &v, 2);
-        } else {
-            const uint32_t v = Read32(data + i, order);
+        }
+    } else {   // rationals are two 32-bit numbers
+        for (size_t i = 0; i + 4 <= size; i += 4) {
+            uint32_t v;
+            std::memcpy(&v, data + i, 4);
+            if (v == 0) continue;
+            v = __builtin_bswap32(v);
             std::memcpy(data + i, &v, 4);
         }
     }
@@ -588,35 +620,39 @@ int ReadDirectoryFull(FullRead& fr, uint64_t offset, RAW_ENTRY_LIST& list, uint1
         list.entries = static_cast<RAW_ENTRY*>(std::calloc(dir.entries.size(), sizeof(RAW_ENTRY)));
         if (!list.entries) return kRawNoMemory;
     }
-    // Kept per thread like the directories: values may add up to the file's size.
-    thread_local std::vector<uint8_t> bytes;
     for (const IfdEntry& e : dir.entries) {
         const uint64_t n = e.byteLength();
+        RAW_ENTRY& r = list.entries[list.count];
+        std::span<const uint8_t> value(e.field, static_cast<size_t>(n <= 4 ? n : 0));
         if (n > 4) {
             const uint64_t at = Read32(e.field, fr.order);
             if (at > fr.src.size() || n > fr.src.size() - at) { FreeList(list); return kRawReadFailed; }
             if (n > fr.copyBudget) { FreeList(list); return kRawStructure; }
             fr.copyBudget -= n;
+            // The value is read once, straight into the list's own copy. Zeroed
+            // memory lets a source skip what it knows to be zero (large fresh
+            // blocks come zeroed from the system without being touched).
+            r.data = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(n), 1));
+            if (!r.data) { FreeList(list); return kRawNoMemory; }
+            if (!fr.src.readAtZeroed(at, r.data, static_cast<size_t>(n))) {
+                std::free(r.data);
+                r.data = nullptr;
+                FreeList(list);
+                return kRawReadFailed;
+            }
+            value = std::span<const uint8_t>(r.data, static_cast<size_t>(n));
         }
-        if (!ValuePrefix(fr.src, fr.order, e, static_cast<size_t>(n), bytes)) {
-            FreeList(list);
-            return kRawReadFailed;
-        }
-        const bool listed = keep(EntryValue{e, bytes, fr.order});
-        RAW_ENTRY& r = list.entries[list.count];
+        const bool listed = keep(EntryValue{e, value, fr.order});
         r.tag = e.tag;
         r.type = e.type;
         r.count = e.count;
         if (n > 4) {
             r.value = Read32(e.field, fr.order);
             r.valueSize = uint32_t(n);
-            r.data = static_cast<uint8_t*>(std::malloc(n));
-            if (!r.data) { FreeList(list); return kRawNoMemory; }
-            std::memcpy(r.data, bytes.data(), n);
             ToMachineOrder(r.data, n, e.type, fr.order);
         } else if (listed && e.count == 1 && (e.type == RAW_TYPE_SHORT || e.type == RAW_TYPE_LONG ||
                                               e.type == RAW_TYPE_SLONG || n == 1)) {
-            r.value = NumberOf(bytes, e.type, fr.order);
+            r.value = NumberOf(value, e.type, fr.order);
         } else {
             r.value = Read32(e.field, fr.order);
         }
@@ -856,6 +892,15 @@ void JpegEmit(j_common_ptr cinfo, int level) {
 
 void JpegSilent(j_common_ptr) {}
 
+// RGB to BGR in place.
+LUMIDESK_PLAIN_LOOP void SwapRedAndBlue(uint8_t* p, size_t bytes) {
+    for (size_t i = 0; i + 3 <= bytes; i += 3) {
+        const uint8_t r = p[i];
+        p[i] = p[i + 2];
+        p[i + 2] = r;
+    }
+}
+
 // Plain C-style frame: no objects with destructors live across setjmp.
 int DecodeJpegAt(RawSource* src, uint64_t offset, uint8_t* dst) {
     jpeg_decompress_struct cinfo;
@@ -901,11 +946,7 @@ int DecodeJpegAt(RawSource* src, uint64_t offset, uint8_t* dst) {
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    for (size_t i = 0; i < kPreviewRowBytes * kPreviewHeight; i += 3) {
-        const uint8_t r = dst[i];
-        dst[i] = dst[i + 2];
-        dst[i + 2] = r;
-    }
+    SwapRedAndBlue(dst, kPreviewRowBytes * kPreviewHeight);
     return kRawOk;
 }
 

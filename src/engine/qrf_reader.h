@@ -54,6 +54,9 @@ public:
     // Reads n bytes at offset; false (nothing promised about out) when the
     // range is not inside the source or the read fails.
     virtual bool readAt(uint64_t offset, void* out, size_t n) = 0;
+    // The same read into memory that already holds zeros: a source may leave
+    // the bytes it knows to be zero untouched.
+    virtual bool readAtZeroed(uint64_t offset, void* out, size_t n) { return readAt(offset, out, n); }
 };
 
 // A raw file read through buffered standard file I/O.
@@ -82,6 +85,7 @@ public:
         : data_(data), size_(size), logical_(logicalSize > size ? logicalSize : size) {}
     uint64_t size() const override { return logical_; }
     bool readAt(uint64_t offset, void* out, size_t n) override;
+    bool readAtZeroed(uint64_t offset, void* out, size_t n) override;   // past the data: nothing written
 
 private:
     const uint8_t* data_;

@@ -7,7 +7,7 @@
 // speed work). A change that alters bytes on purpose regenerates it and says
 // why in its commit message:
 //
-//   LUMIDESK_GOLDEN_UPDATE=1 LUMIDESK_SOURCE_DIR=$PWD build/test_engine_golden
+//   LUMIDESK_GOLDEN_UPDATE=1 LUMIDESK_SOURCE_DIR=$PWD build/test_engine --gtest_filter='Golden.*'
 //
 // writes the file anew from the code as it is (and passes); look at the diff
 // before committing it. On a mismatch the test names the case and the first
@@ -379,7 +379,7 @@ std::string GoldenPath() {
 const char* const kHeader =
     "# Golden per-row hashes of whole developments (tests/engine/test_golden.cpp).\n"
     "# Regenerate only for a deliberate change of output bytes, and say why in the commit:\n"
-    "#   LUMIDESK_GOLDEN_UPDATE=1 LUMIDESK_SOURCE_DIR=$PWD build/test_engine_golden\n";
+    "#   LUMIDESK_GOLDEN_UPDATE=1 LUMIDESK_SOURCE_DIR=$PWD build/test_engine --gtest_filter='Golden.*'\n";
 
 std::map<std::string, std::string> ReadGolden(const std::string& path) {
     std::map<std::string, std::string> lines;

@@ -108,6 +108,9 @@ ENHANCE_PARAM ExposurePartial(int value) {
 
 class PreviewViewTest : public QObject {
     Q_OBJECT
+    // The functions go on from one another's state (the image opened first):
+    // one ctest entry runs them all, in order.
+    Q_CLASSINFO("TestCases", "InOrder")
 
     // One wheel notch (angle in eighths of a degree) at a point of the preview.
     void Wheel(QPoint at, int angle, Qt::KeyboardModifiers modifiers) {
