@@ -8,7 +8,7 @@
 // read out of bounds or allocate by an unchecked count.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "engine/qrf_reader.h"
 
@@ -26,8 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // keep each run quick by unpacking only modest sensors.
             const size_t n = QrfReader::sensorSampleCount(h.info);
             if (n <= (size_t(1) << 16)) {
-                std::vector<uint16_t> sensor(n);
-                reader.readSensorDataFrom(src, h.info, sensor.data(), sensor.size());
+                // Exactly sized, so any write past the end is seen; not
+                // cleared, since the reader fills it itself.
+                std::unique_ptr<uint16_t[]> sensor(new uint16_t[n]);
+                reader.readSensorDataFrom(src, h.info, sensor.get(), n);
             }
         }
     }
@@ -36,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RAW_THUMB_INFO thumb{};
     if (reader.readThumbnailFrom(src, &w, &hgt, nullptr, &thumb) == kRawOk &&
         int64_t(w) * int64_t(hgt) <= (int64_t(1) << 16)) {
-        std::vector<uint8_t> buf(size_t((int64_t(w) * 3 + 3) & ~int64_t(3)) * size_t(hgt));
-        reader.readThumbnailFrom(src, &w, &hgt, buf.data(), &thumb);
+        std::unique_ptr<uint8_t[]> buf(new uint8_t[size_t((int64_t(w) * 3 + 3) & ~int64_t(3)) * size_t(hgt)]);
+        reader.readThumbnailFrom(src, &w, &hgt, buf.get(), &thumb);
     }
 
     uint32_t offset = 0, length = 0;

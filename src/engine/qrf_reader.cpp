@@ -77,11 +77,13 @@ bool MemorySource::readAt(uint64_t offset, void* out, size_t n) {
     return true;
 }
 
-bool MemorySource::readAtZeroed(uint64_t offset, void* out, size_t n) {
+bool MemorySource::readAtZeroed(uint64_t offset, void* out, size_t n, size_t* written) {
+    *written = 0;
     if (offset > logical_ || n > logical_ - offset) return false;
     if (offset < size_) {
         const size_t inData = static_cast<size_t>(size_ - offset) < n ? static_cast<size_t>(size_ - offset) : n;
         std::memcpy(out, data_ + offset, inData);
+        *written = inData;
     }
     return true;
 }
@@ -622,6 +624,7 @@ int ReadDirectoryFull(FullRead& fr, uint64_t offset, RAW_ENTRY_LIST& list, uint1
     }
     for (const IfdEntry& e : dir.entries) {
         const uint64_t n = e.byteLength();
+        size_t written = 0;
         RAW_ENTRY& r = list.entries[list.count];
         std::span<const uint8_t> value(e.field, static_cast<size_t>(n <= 4 ? n : 0));
         if (n > 4) {
@@ -633,8 +636,9 @@ int ReadDirectoryFull(FullRead& fr, uint64_t offset, RAW_ENTRY_LIST& list, uint1
             // memory lets a source skip what it knows to be zero (large fresh
             // blocks come zeroed from the system without being touched).
             r.data = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(n), 1));
+            written = 0;
             if (!r.data) { FreeList(list); return kRawNoMemory; }
-            if (!fr.src.readAtZeroed(at, r.data, static_cast<size_t>(n))) {
+            if (!fr.src.readAtZeroed(at, r.data, static_cast<size_t>(n), &written)) {
                 std::free(r.data);
                 r.data = nullptr;
                 FreeList(list);
@@ -649,7 +653,10 @@ int ReadDirectoryFull(FullRead& fr, uint64_t offset, RAW_ENTRY_LIST& list, uint1
         if (n > 4) {
             r.value = Read32(e.field, fr.order);
             r.valueSize = uint32_t(n);
-            ToMachineOrder(r.data, n, e.type, fr.order);
+            // Zero bytes stay zero in any byte order: only the part the
+            // source wrote (rounded up to whole 32-bit numbers) is turned.
+            const size_t turned = std::min(static_cast<size_t>(n), (written + 3) & ~size_t(3));
+            ToMachineOrder(r.data, turned, e.type, fr.order);
         } else if (listed && e.count == 1 && (e.type == RAW_TYPE_SHORT || e.type == RAW_TYPE_LONG ||
                                               e.type == RAW_TYPE_SLONG || n == 1)) {
             r.value = NumberOf(value, e.type, fr.order);

@@ -55,8 +55,12 @@ public:
     // range is not inside the source or the read fails.
     virtual bool readAt(uint64_t offset, void* out, size_t n) = 0;
     // The same read into memory that already holds zeros: a source may leave
-    // the bytes it knows to be zero untouched.
-    virtual bool readAtZeroed(uint64_t offset, void* out, size_t n) { return readAt(offset, out, n); }
+    // the bytes it knows to be zero untouched. *written tells how many bytes
+    // from the start may be other than zero (the rest are zero).
+    virtual bool readAtZeroed(uint64_t offset, void* out, size_t n, size_t* written) {
+        *written = n;
+        return readAt(offset, out, n);
+    }
 };
 
 // A raw file read through buffered standard file I/O.
@@ -85,7 +89,7 @@ public:
         : data_(data), size_(size), logical_(logicalSize > size ? logicalSize : size) {}
     uint64_t size() const override { return logical_; }
     bool readAt(uint64_t offset, void* out, size_t n) override;
-    bool readAtZeroed(uint64_t offset, void* out, size_t n) override;   // past the data: nothing written
+    bool readAtZeroed(uint64_t offset, void* out, size_t n, size_t* written) override;   // past the data: nothing written
 
 private:
     const uint8_t* data_;

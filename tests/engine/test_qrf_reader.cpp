@@ -517,6 +517,31 @@ private:
 
 }  // namespace
 
+TEST(QrfReader, MemorySourceReadsIntoZeroedMemory) {
+    const uint8_t data[4] = {'A', 'B', 'C', 'D'};
+    MemorySource src(data, sizeof data, 10);   // bytes 4..9 read as zero
+    struct Case { uint64_t offset; size_t n; bool ok; size_t written; const char* bytes; };
+    const Case cases[] = {
+        {0, 4, true, 4, "ABCD"},     {2, 6, true, 2, "CD\0\0\0\0"}, {5, 5, true, 0, "\0\0\0\0\0"},
+        {10, 0, true, 0, ""},        {8, 3, false, 0, ""},              {11, 0, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        uint8_t out[8] = {};
+        size_t written = 99;
+        EXPECT_EQ(src.readAtZeroed(c.offset, out, c.n, &written), c.ok) << c.offset << "+" << c.n;
+        EXPECT_EQ(written, c.written) << c.offset << "+" << c.n;
+        if (c.ok) {
+            EXPECT_EQ(std::memcmp(out, c.bytes, c.n), 0) << c.offset << "+" << c.n;
+        }
+        uint8_t plain[8];
+        std::memset(plain, 0x55, sizeof plain);
+        EXPECT_EQ(src.readAt(c.offset, plain, c.n), c.ok);   // the ordinary read writes the zeros itself
+        if (c.ok) {
+            EXPECT_EQ(std::memcmp(plain, c.bytes, c.n), 0) << c.offset << "+" << c.n;
+        }
+    }
+}
+
 TEST(QrfReader, OneReadAtATimePerReader) {
     const std::vector<uint8_t> bytes = qrfgen::BuildQrf(SmallQrf());
     QrfReader preview, batch;
