@@ -1,9 +1,3 @@
-// The row loops below are written so the compiler can vectorise them; ask
-// GCC for its full vectoriser here (the default level only tries cheap cases).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
-#endif
-
 #include "pipeline/colour_difference_filters.h"
 
 #include <algorithm>

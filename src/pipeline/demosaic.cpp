@@ -1,9 +1,3 @@
-// Row loops: let GCC use its full vectoriser (the default level only tries
-// cheap cases).
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("tree-vectorize", "vect-cost-model=dynamic")
-#endif
-
 #include "pipeline/demosaic.h"
 
 #include <cmath>
