@@ -29,7 +29,7 @@ QGroupBox* PairGroup(QWidget* parent, const char* title, const char* first, cons
 
 }  // namespace
 
-CEnvSettingDlgPage1::CEnvSettingDlgPage1(CEnvSettingData& data, QWidget* parent) : QWidget(parent), data_(data) {
+CEnvSettingDlgPage1::CEnvSettingDlgPage1(CEnvSettingData& settings, QWidget* parent) : QWidget(parent), data_(settings) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PairGroup(this, "CAP_PREFERENCES_003", "CAP_PREFERENCES_004", "CAP_PREFERENCES_005", window_));
     layout->addWidget(PairGroup(this, "CAP_PREFERENCES_006", "CAP_PREFERENCES_007", "CAP_PREFERENCES_008", splash_));

@@ -14,7 +14,7 @@ class CEnvSettingData;
 class CEnvSettingDlgPage1 : public QWidget {
     Q_OBJECT
 public:
-    CEnvSettingDlgPage1(CEnvSettingData& data, QWidget* parent = nullptr);
+    CEnvSettingDlgPage1(CEnvSettingData& settings, QWidget* parent = nullptr);
 
     QRadioButton* restoreLastState() const { return window_[0]; }
     QRadioButton* defaultSetting() const { return window_[1]; }

@@ -15,7 +15,7 @@
 
 namespace lumidesk {
 
-CEnvSettingDlgPage2::CEnvSettingDlgPage2(CEnvSettingData& data, QWidget* parent) : QWidget(parent), data_(data) {
+CEnvSettingDlgPage2::CEnvSettingDlgPage2(CEnvSettingData& settings, QWidget* parent) : QWidget(parent), data_(settings) {
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(CaptionText("CAP_PREFERENCES_010"), this);
     auto* row = new QHBoxLayout(group);

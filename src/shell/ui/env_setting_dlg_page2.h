@@ -16,7 +16,7 @@ class CEnvSettingData;
 class CEnvSettingDlgPage2 : public QWidget {
     Q_OBJECT
 public:
-    CEnvSettingDlgPage2(CEnvSettingData& data, QWidget* parent = nullptr);
+    CEnvSettingDlgPage2(CEnvSettingData& settings, QWidget* parent = nullptr);
 
     QSlider* slider() const { return slider_; }
     QLineEdit* box() const { return box_; }

@@ -13,7 +13,7 @@
 
 namespace lumidesk {
 
-CEnvSettingDlgPage3::CEnvSettingDlgPage3(CEnvSettingData& data, QWidget* parent) : QWidget(parent), data_(data) {
+CEnvSettingDlgPage3::CEnvSettingDlgPage3(CEnvSettingData& settings, QWidget* parent) : QWidget(parent), data_(settings) {
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(CaptionText("CAP_PREFERENCES_013"), this);
     auto* box = new QVBoxLayout(group);

@@ -14,7 +14,7 @@ class CEnvSettingData;
 class CEnvSettingDlgPage3 : public QWidget {
     Q_OBJECT
 public:
-    CEnvSettingDlgPage3(CEnvSettingData& data, QWidget* parent = nullptr);
+    CEnvSettingDlgPage3(CEnvSettingData& settings, QWidget* parent = nullptr);
 
     // 1 image, 2 processing parameters, 3 both.
     QRadioButton* radio(int choice) const { return choice >= 1 && choice <= 3 ? radios_[choice - 1] : nullptr; }

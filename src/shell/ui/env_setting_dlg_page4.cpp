@@ -12,7 +12,7 @@
 
 namespace lumidesk {
 
-CEnvSettingDlgPage4::CEnvSettingDlgPage4(CEnvSettingData& data, QWidget* parent) : QWidget(parent), data_(data) {
+CEnvSettingDlgPage4::CEnvSettingDlgPage4(CEnvSettingData& settings, QWidget* parent) : QWidget(parent), data_(settings) {
     auto* layout = new QVBoxLayout(this);
     auto* preview = new QGroupBox(CaptionText("CAP_PREFERENCES_021"), this);
     auto* previewBox = new QVBoxLayout(preview);

@@ -14,7 +14,7 @@ class CEnvSettingData;
 class CEnvSettingDlgPage4 : public QWidget {
     Q_OBJECT
 public:
-    CEnvSettingDlgPage4(CEnvSettingData& data, QWidget* parent = nullptr);
+    CEnvSettingDlgPage4(CEnvSettingData& settings, QWidget* parent = nullptr);
 
     QCheckBox* confirmRestore() const { return checks_[0]; }
     QCheckBox* confirmRemove() const { return checks_[1]; }
