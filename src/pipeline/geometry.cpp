@@ -466,7 +466,9 @@ public:
         }
     }
     // The default optimisation level only tries the cheapest vector loops.
+#if defined(__GNUC__) && !defined(__clang__)
     __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#endif
     void Row(const uint16_t* __restrict s, uint8_t* __restrict o, uint32_t r) const {
         const uint16_t* __restrict t = thresholds_[r % 4].data();
         for (size_t i = 0; i < samples_; ++i) {

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "browse/ui/preview_view.h"
 #include "editing/favourites_file.h"
+#include "editing/param_change_sink.h"
 #include "editing/ui/favorite_add_dlg.h"
 #include "editing/ui/favorite_apply_dlg.h"
 #include "engine/engine_api.h"
@@ -39,15 +39,15 @@ bool CFavoriteCommands::Register(QWidget* parent, const std::vector<FavoriteSour
     return true;
 }
 
-bool CFavoriteCommands::Apply(QWidget* parent, CQRFPreView& preview) {
+bool CFavoriteCommands::Apply(QWidget* parent, IParamChangeSink& preview) {
     CFavoriteApplyDlg dialog(FilePath(), parent);
     if (dialog.exec() != QDialog::Accepted || !dialog.chosen()) return false;
     auto record = std::make_unique<ENHANCE_PARAM>(*dialog.chosen());
     // "As Shot" means the shown image's own picture settings, not those of
     // the image the favourite was registered from (as Load All does).
-    if (record->filmType == FILM_AS_SHOT && preview.hasImage()) {
+    if (record->filmType == FILM_AS_SHOT && preview.HasImage()) {
         auto camera = std::make_unique<ENHANCE_PARAM>();
-        if (EngGetCameraSettings(preview.fileId(), camera.get()) == ENG_OK) {
+        if (EngGetCameraSettings(preview.ShownFileId(), camera.get()) == ENG_OK) {
             CopyParamGroups(kGroupFilmSettings, *camera, record.get());
         }
     }

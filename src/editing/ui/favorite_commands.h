@@ -1,7 +1,7 @@
 // The two favourites commands of the Processing Parameters menu: "Register
 // to Favorite Parameters" opens the Register dialog for the images the set
 // is registered from; "Apply from Favorite Parameters" opens the Apply
-// dialog and applies the chosen set to the preview as one undoable change.
+// dialog and applies the chosen set through the change sink as one undoable change.
 #pragma once
 
 #include <string>
@@ -14,7 +14,7 @@ class QWidget;
 
 namespace lumidesk {
 
-class CQRFPreView;
+class IParamChangeSink;
 
 class CFavoriteCommands {
 public:
@@ -30,7 +30,7 @@ public:
 
     // Opens the Apply dialog; "Apply" shows the chosen set on every panel and
     // applies it as a whole set with an undo entry. True when a set was applied.
-    static bool Apply(QWidget* parent, CQRFPreView& preview);
+    static bool Apply(QWidget* parent, IParamChangeSink& preview);
 };
 
 }  // namespace lumidesk
