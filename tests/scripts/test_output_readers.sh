@@ -4,15 +4,16 @@
 # Usage: bash test_output_readers.sh BUILD_DIR SOURCE_DIR
 set -u
 BUILD_DIR=${1:?build dir}
-WRITER="$BUILD_DIR/test_output_write_samples"
+# The output tests' program writes the samples (its OutputSamples cases).
+WRITER="$BUILD_DIR/test_output"
 for tool in djpeg tiffinfo tiffdump exiftool jpgicc tificc; do
   command -v "$tool" >/dev/null || { echo "missing tool: $tool (scripts/install-deps.sh installs it)"; exit 1; }
 done
-[ -x "$WRITER" ] || { echo "missing $WRITER (build the test_output_write_samples target)"; exit 1; }
+[ -x "$WRITER" ] || { echo "missing $WRITER (build the test_output target)"; exit 1; }
 
 DIR=$(mktemp -d /tmp/lumidesk_readers_XXXXXX)
 trap 'rm -rf "$DIR"' EXIT
-LUMIDESK_SAMPLE_DIR="$DIR" "$WRITER" >"$DIR/writer.log" 2>&1 || { cat "$DIR/writer.log"; exit 1; }
+LUMIDESK_SAMPLE_DIR="$DIR" "$WRITER" --gtest_filter='OutputSamples.*' >"$DIR/writer.log" 2>&1 || { cat "$DIR/writer.log"; exit 1; }
 
 passed=0
 failed=0
