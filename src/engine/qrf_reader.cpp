@@ -252,10 +252,15 @@ bool ReadDirectory(RawSource& src, ByteOrder order, uint64_t offset, Directory& 
     const uint64_t blockSize = uint64_t(n) * 12 + 4;
     if (offset + 2 > src.size() || blockSize > src.size() - (offset + 2)) return false;
     std::vector<uint8_t>& block = dir.storage.block;
-    block.resize(blockSize);
-    if (!src.readAt(offset + 2, block.data(), block.size())) return false;
+    block.assign(blockSize, 0);
+    size_t written = 0;
+    if (!src.readAtZeroed(offset + 2, block.data(), block.size(), &written)) return false;
+    // Entries that lie wholly in bytes the source left zero are zero entries,
+    // which the value-initialised list already holds.
+    const uint32_t parsed = static_cast<uint32_t>(std::min<uint64_t>(n, (uint64_t(written) + 11) / 12));
+    dir.entries.clear();
     dir.entries.resize(n);
-    ParseEntries(block.data(), n, order, dir.entries);
+    ParseEntries(block.data(), parsed, order, dir.entries);
     dir.next = Read32(block.data() + 12 * n, order);
     return true;
 }
