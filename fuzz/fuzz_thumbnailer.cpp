@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "browse/cli/qrf_thumbnailer.h"
 #include "engine/qrf_reader.h"

@@ -68,12 +68,9 @@ bool FileSource::readAt(uint64_t offset, void* out, size_t n) {
 }
 
 bool MemorySource::readAt(uint64_t offset, void* out, size_t n) {
-    if (offset > logical_ || n > logical_ - offset) return false;
-    auto* o = static_cast<uint8_t*>(out);
-    size_t inData = 0;
-    if (offset < size_) inData = static_cast<size_t>(size_ - offset) < n ? static_cast<size_t>(size_ - offset) : n;
-    if (inData) std::memcpy(o, data_ + offset, inData);
-    if (n > inData) std::memset(o + inData, 0, n - inData);
+    size_t written = 0;
+    if (!readAtZeroed(offset, out, n, &written)) return false;
+    std::memset(static_cast<uint8_t*>(out) + written, 0, n - written);
     return true;
 }
 
@@ -230,15 +227,13 @@ struct Directory {
 
 LUMIDESK_PLAIN_LOOP void ParseEntries(const uint8_t* block, uint32_t n, ByteOrder order,
                                       std::vector<IfdEntry>& entries) {
-    const bool big = order == ByteOrder::Big;
     IfdEntry* out = entries.data();
     for (uint32_t i = 0; i < n; ++i) {
         const uint8_t* p = block + 12 * i;
         IfdEntry& e = out[i];
-        e.tag = big ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]);
-        e.type = big ? uint16_t(p[2] << 8 | p[3]) : uint16_t(p[3] << 8 | p[2]);
-        e.count = big ? uint32_t(p[4]) << 24 | uint32_t(p[5]) << 16 | uint32_t(p[6]) << 8 | p[7]
-                      : uint32_t(p[7]) << 24 | uint32_t(p[6]) << 16 | uint32_t(p[5]) << 8 | p[4];
+        e.tag = Read16(p, order);
+        e.type = Read16(p + 2, order);
+        e.count = Read32(p + 4, order);
         std::memcpy(e.field, p + 8, 4);
     }
 }
