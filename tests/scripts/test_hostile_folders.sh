@@ -93,11 +93,12 @@ tiff_complete() {   # tiff_complete W H: the 16-bit TIFF, readable to the end
 killed_tiff() {   # SIGKILL while the TIFF is being written
   local out pid child attempt caught=0 fds
   out="$PWD/out"
-  # The write lasts a moment only: a run that ends before it is caught is
-  # tried again (its finished file removed).
-  for attempt in 1 2 3; do
+  # The write lasts a moment only: the largest size (an 81 MB file) keeps it
+  # open longest, and a run that ends before it is caught is tried again (its
+  # finished file removed).
+  for attempt in 1 2 3 4 5 6; do
     rm -f out/*
-    timeout "$LIMIT" "$BATCH" --setting Setting --format tiff16 -o out raws >out.txt 2>err.txt &
+    timeout "$LIMIT" "$BATCH" --setting Setting --format tiff16 --size 4512x3000 -o out raws >out.txt 2>err.txt &
     pid=$!
     child=
     while [ -z "$child" ] && kill -0 "$pid" 2>/dev/null; do child=$(pgrep -P "$pid" -x lumidesk-batch); done
@@ -114,8 +115,9 @@ killed_tiff() {   # SIGKILL while the TIFF is being written
   done
   check "every run ended before its TIFF could be caught being written" '[ "$caught" = 1 ]'
   check "a file under a final name after SIGKILL: $(listing out)" '[ -z "$(ls out | grep -v "^folder.lck$")" ]'
-  timeout "$LIMIT" "$BATCH" --setting Setting --format tiff16 -o out raws >out.txt 2>err.txt; expect_status 0 $?
-  tiff_complete 3008 2000   # the default size
+  timeout "$LIMIT" "$BATCH" --setting Setting --format tiff16 --size 4512x3000 -o out raws >out.txt 2>err.txt
+  expect_status 0 $?
+  tiff_complete 4512 3000
 }
 
 size_limited_tiff() {   # a file-size limit ends the run (SIGXFSZ) in the middle of the TIFF
