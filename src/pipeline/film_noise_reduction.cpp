@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace lumidesk {
 namespace {
@@ -163,57 +164,118 @@ struct KernelColumns {
     const int32_t* rs;  // rows -3, -1, 0, 1, 3
 };
 
-// dst[c] = sum of rows[i][c], a row at a time (each pass vectorised).
-template <size_t N>
-inline void SumRows(int32_t* __restrict dst, const std::array<const int32_t*, N>& rows, size_t n) {
-    static_assert(N >= 2, "at least two rows");
-    const int32_t* __restrict a = rows[0];
-    const int32_t* __restrict b = rows[1];
-    for (size_t c = 0; c < n; ++c) dst[c] = a[c] + b[c];
-    for (size_t i = 2; i < N; ++i) {
-        const int32_t* __restrict r = rows[i];
-        for (size_t c = 0; c < n; ++c) dst[c] += r[c];
-    }
-}
-inline void DiffRows(int32_t* __restrict dst, const int32_t* __restrict a,
-                     const int32_t* __restrict b, size_t n) {
-    for (size_t c = 0; c < n; ++c) dst[c] = a[c] - b[c];
-}
-// dst[c] = sum of (rows[i][c] >> shift)^2, a row at a time.
-template <size_t N>
-inline void SumSquares(int32_t* __restrict dst, const std::array<const int32_t*, N>& rows, size_t n,
-                       int shift) {
-    static_assert(N >= 2, "at least two rows");
-    const int32_t* __restrict a = rows[0];
-    const int32_t* __restrict b = rows[1];
-    for (size_t c = 0; c < n; ++c) {
-        const int32_t va = a[c] >> shift, vb = b[c] >> shift;
-        dst[c] = va * va + vb * vb;
-    }
-    for (size_t i = 2; i < N; ++i) {
-        const int32_t* __restrict r = rows[i];
-        for (size_t c = 0; c < n; ++c) {
-            const int32_t v = r[c] >> shift;
-            dst[c] += v * v;
-        }
-    }
-}
-
 // ---- Row passes ------------------------------------------------------------
 //
 // Each pass runs over the pixels 0 .. width - 1 of the row.  Column arrays are
 // indexed by padded column; the pointers handed in are already moved by the
 // radius, so pixel x reads its own column at [x].  The passes are plain loops
 // for the vectoriser; on x86-64 each is also built for AVX2 and picked at
-// run time.
+// run time (the bodies they share are inlined into each build).
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define LUMIDESK_ROW_PASS __attribute__((target_clones("avx2", "default")))
+#define LUMIDESK_ROW_BODY __attribute__((always_inline)) inline
 #else
 #define LUMIDESK_ROW_PASS
+#define LUMIDESK_ROW_BODY inline
 #endif
 
 inline int32_t Abs32(int32_t v) { return v < 0 ? -v : v; }
+
+// dst[c] = sum of rows[i][c], all rows in one pass.
+template <size_t N, size_t... I>
+LUMIDESK_ROW_BODY void SumRowsOf(int32_t* __restrict dst, const std::array<const int32_t*, N>& rows, size_t n,
+                                 std::index_sequence<I...>) {
+    const int32_t* const r[N] = {rows[I]...};
+    for (size_t c = 0; c < n; ++c) dst[c] = (r[I][c] + ...);
+}
+template <size_t N>
+LUMIDESK_ROW_BODY void SumRows(int32_t* __restrict dst, const std::array<const int32_t*, N>& rows, size_t n) {
+    SumRowsOf(dst, rows, n, std::make_index_sequence<N>{});
+}
+LUMIDESK_ROW_BODY void DiffRows(int32_t* __restrict dst, const int32_t* a, const int32_t* b, size_t n) {
+    for (size_t c = 0; c < n; ++c) dst[c] = a[c] - b[c];
+}
+// dst[c] = sum of (rows[i][c] >> shift)^2.
+LUMIDESK_ROW_BODY int32_t Square(int32_t v) { return v * v; }
+template <size_t N, size_t... I>
+LUMIDESK_ROW_BODY void SumSquaresOf(int32_t* __restrict dst, const std::array<const int32_t*, N>& rows, size_t n,
+                                    int shift, std::index_sequence<I...>) {
+    const int32_t* const r[N] = {rows[I]...};
+    for (size_t c = 0; c < n; ++c) dst[c] = (Square(r[I][c] >> shift) + ...);
+}
+template <size_t N>
+LUMIDESK_ROW_BODY void SumSquares(int32_t* __restrict dst, const std::array<const int32_t*, N>& rows, size_t n,
+                                  int shift) {
+    SumSquaresOf(dst, rows, n, shift, std::make_index_sequence<N>{});
+}
+
+// The column arrays of a row (FilmNoiseReduction::cols_).
+enum ColumnArray {
+    kSumY, kSqY, kSumU, kSqU, kSumV, kSqV, kGU, kGV,
+    kY3, kYd, kU3, kUd, kV3, kVd,
+    kYe, kYa, kYb, kYc,
+    kU1, kUe, kUb, kUc, kV1, kVe, kVb, kVc,
+    kUs, kVs
+};
+
+// Column sums of the window for every padded column c (P[dr] is a plane's
+// row at offset dr from the centre row; Y, U and V point at the centre):
+//   gradients: P[-s] + P[0] + P[s] and P[-s] - P[s] (s = 1 for Y and for
+//     u, v at levels 1, 2; s = 2 for u, v at levels 3..5);
+//   variances: sum and sum of squares of Y, u, v over their five rows
+//     (level 2: -2..2; levels 3..5: Y at -4, -2, 0, 2, 4 and u, v at
+//     -8, -4, 0, 4, 8), squares on the 1/256 scale at 16 bits;
+//   G121: u and v over rows -10, -8, .. 10;
+//   the kernel rows of KernelColumns, per level as the kernels need them.
+LUMIDESK_ROW_PASS
+void ColumnSums(const int32_t* const* Y, const int32_t* const* U, const int32_t* const* V, int level, int shift,
+                size_t padded, int32_t* const* col) {
+    const bool wide = level >= 3;
+    const int s = wide ? 2 : 1;
+    SumRows(col[kY3], std::array<const int32_t*, 3>{Y[-1], Y[0], Y[1]}, padded);
+    DiffRows(col[kYd], Y[-1], Y[1], padded);
+    SumRows(col[kU3], std::array<const int32_t*, 3>{U[-s], U[0], U[s]}, padded);
+    DiffRows(col[kUd], U[-s], U[s], padded);
+    SumRows(col[kV3], std::array<const int32_t*, 3>{V[-s], V[0], V[s]}, padded);
+    DiffRows(col[kVd], V[-s], V[s], padded);
+    if (level == 2) {
+        SumRows(col[kSumY], std::array<const int32_t*, 5>{Y[-2], Y[-1], Y[0], Y[1], Y[2]}, padded);
+        SumSquares(col[kSqY], std::array<const int32_t*, 5>{Y[-2], Y[-1], Y[0], Y[1], Y[2]}, padded, shift);
+        SumRows(col[kSumU], std::array<const int32_t*, 5>{U[-2], U[-1], U[0], U[1], U[2]}, padded);
+        SumSquares(col[kSqU], std::array<const int32_t*, 5>{U[-2], U[-1], U[0], U[1], U[2]}, padded, shift);
+        SumRows(col[kSumV], std::array<const int32_t*, 5>{V[-2], V[-1], V[0], V[1], V[2]}, padded);
+        SumSquares(col[kSqV], std::array<const int32_t*, 5>{V[-2], V[-1], V[0], V[1], V[2]}, padded, shift);
+        SumRows(col[kUs], std::array<const int32_t*, 5>{U[-3], U[-1], U[0], U[1], U[3]}, padded);
+        SumRows(col[kVs], std::array<const int32_t*, 5>{V[-3], V[-1], V[0], V[1], V[3]}, padded);
+    } else if (wide) {
+        SumRows(col[kSumY], std::array<const int32_t*, 5>{Y[-4], Y[-2], Y[0], Y[2], Y[4]}, padded);
+        SumSquares(col[kSqY], std::array<const int32_t*, 5>{Y[-4], Y[-2], Y[0], Y[2], Y[4]}, padded, shift);
+        SumRows(col[kSumU], std::array<const int32_t*, 5>{U[-8], U[-4], U[0], U[4], U[8]}, padded);
+        SumSquares(col[kSqU], std::array<const int32_t*, 5>{U[-8], U[-4], U[0], U[4], U[8]}, padded, shift);
+        SumRows(col[kSumV], std::array<const int32_t*, 5>{V[-8], V[-4], V[0], V[4], V[8]}, padded);
+        SumSquares(col[kSqV], std::array<const int32_t*, 5>{V[-8], V[-4], V[0], V[4], V[8]}, padded, shift);
+        SumRows(col[kGU], std::array<const int32_t*, 11>{U[-10], U[-8], U[-6], U[-4], U[-2], U[0], U[2], U[4], U[6], U[8], U[10]},
+                padded);
+        SumRows(col[kGV], std::array<const int32_t*, 11>{V[-10], V[-8], V[-6], V[-4], V[-2], V[0], V[2], V[4], V[6], V[8], V[10]},
+                padded);
+        // D21 and D37 of u and v (classes 1 and 2); rows -2, 0, 2 are kU3.
+        SumRows(col[kU1], std::array<const int32_t*, 3>{U[-1], U[0], U[1]}, padded);
+        SumRows(col[kUe], std::array<const int32_t*, 2>{U[-2], U[2]}, padded);
+        SumRows(col[kUb], std::array<const int32_t*, 2>{U[-4], U[4]}, padded);
+        SumRows(col[kUc], std::array<const int32_t*, 2>{U[-6], U[6]}, padded);
+        SumRows(col[kV1], std::array<const int32_t*, 3>{V[-1], V[0], V[1]}, padded);
+        SumRows(col[kVe], std::array<const int32_t*, 2>{V[-2], V[2]}, padded);
+        SumRows(col[kVb], std::array<const int32_t*, 2>{V[-4], V[4]}, padded);
+        SumRows(col[kVc], std::array<const int32_t*, 2>{V[-6], V[6]}, padded);
+    }
+    if (level >= 4) {
+        SumRows(col[kYe], std::array<const int32_t*, 2>{Y[-2], Y[2]}, padded);
+        SumRows(col[kYa], std::array<const int32_t*, 3>{Y[-2], Y[0], Y[2]}, padded);
+        SumRows(col[kYb], std::array<const int32_t*, 2>{Y[-4], Y[4]}, padded);
+        SumRows(col[kYc], std::array<const int32_t*, 2>{Y[-6], Y[6]}, padded);
+    }
+}
 
 // Prewitt strengths of Y (adjacent 3 x 3) and of u and v (columns st apart):
 // gv = (row above) - (row below), gh = (right column) - (left column), both
@@ -247,27 +309,21 @@ void EdgeRow(const int32_t* y3, const int32_t* yd, const int32_t* u3, const int3
 }
 
 // Flatness class 1..3 of every pixel from the largest local variance of Y, u
-// and v over 5 x 5 samples (columns ys apart for Y, cs apart for u and v; the
+// and v over 5 x 5 samples (columns YS apart for Y, CS apart for u and v; the
 // column sums hold the five rows).  The plain sums are brought to the 1/256
 // scale after summing (flooring), the squares were formed on shifted values.
 // Every sum fits 32 bits: 25 squares of at most 256^2.
-LUMIDESK_ROW_PASS
-void FlatClassRow(const int32_t* sumY, const int32_t* sqY, const int32_t* sumU, const int32_t* sqU,
-                  const int32_t* sumV, const int32_t* sqV, int ys, int cs, int shift, int width,
-                  int32_t* __restrict cls) {
+template <int YS, int CS>
+LUMIDESK_ROW_BODY void FlatClasses(const int32_t* sumY, const int32_t* sqY, const int32_t* sumU, const int32_t* sqU,
+                        const int32_t* sumV, const int32_t* sqV, int shift, int width,
+                        int32_t* __restrict cls) {
+    auto five = [](const int32_t* c, int x, int step) {
+        return c[x - 2 * step] + c[x - step] + c[x] + c[x + step] + c[x + 2 * step];
+    };
     for (int x = 0; x < width; ++x) {
-        int32_t sy = 0, qy = 0, su = 0, qu = 0, sv = 0, qv = 0;
-        for (int k = -2; k <= 2; ++k) {
-            sy += sumY[x + k * ys];
-            qy += sqY[x + k * ys];
-            su += sumU[x + k * cs];
-            qu += sqU[x + k * cs];
-            sv += sumV[x + k * cs];
-            qv += sqV[x + k * cs];
-        }
-        sy >>= shift;
-        su >>= shift;
-        sv >>= shift;
+        const int32_t sy = five(sumY, x, YS) >> shift, qy = five(sqY, x, YS);
+        const int32_t su = five(sumU, x, CS) >> shift, qu = five(sqU, x, CS);
+        const int32_t sv = five(sumV, x, CS) >> shift, qv = five(sqV, x, CS);
         const int32_t my = sy / 25, mu = su / 25, mv = sv / 25;
         const int32_t zy = qy / 25 - my * my;
         const int32_t zu = qu / 25 - mu * mu;
@@ -275,6 +331,17 @@ void FlatClassRow(const int32_t* sumY, const int32_t* sqY, const int32_t* sumU, 
         const int32_t z = std::max(zy, std::max(zu, zv));
         cls[x] = z >= 201 ? 1 : (z >= 81 ? 2 : 3);
     }
+}
+// Level 2: every column of the 5 x 5 block; levels 3 to 5: every second
+// column for Y, every fourth for u and v.
+LUMIDESK_ROW_PASS
+void FlatClassRow(const int32_t* sumY, const int32_t* sqY, const int32_t* sumU, const int32_t* sqU,
+                  const int32_t* sumV, const int32_t* sqV, bool wide, int shift, int width,
+                  int32_t* __restrict cls) {
+    if (wide)
+        FlatClasses<2, 4>(sumY, sqY, sumU, sqU, sumV, sqV, shift, width, cls);
+    else
+        FlatClasses<1, 1>(sumY, sqY, sumU, sqU, sumV, sqV, shift, width, cls);
 }
 
 // Flat u or v at levels 3 to 5: class 1 D21, class 2 D37, class 3 G121
@@ -351,9 +418,31 @@ void FlatLumaRow(const KernelColumns& k, const int32_t* centre, const int32_t* c
     }
 }
 
+// Y = (38 R + 76 G + 14 B) >> 7, u = R - Y, v = B - Y.
+template <typename T>
+LUMIDESK_ROW_BODY void ToYuv(const T* row, int width, int32_t* __restrict y, int32_t* __restrict u,
+                             int32_t* __restrict v) {
+    for (int x = 0; x < width; ++x) {
+        const int32_t R = row[3 * x], G = row[3 * x + 1], B = row[3 * x + 2];
+        const int32_t Y = (38 * R + 76 * G + 14 * B) >> 7;
+        y[x] = Y;
+        u[x] = R - Y;
+        v[x] = B - Y;
+    }
+}
+LUMIDESK_ROW_PASS
+void ToYuvRow(const uint8_t* row, int width, int32_t* __restrict y, int32_t* __restrict u, int32_t* __restrict v) {
+    ToYuv(row, width, y, u, v);
+}
+LUMIDESK_ROW_PASS
+void ToYuvRow(const uint16_t* row, int width, int32_t* __restrict y, int32_t* __restrict u,
+              int32_t* __restrict v) {
+    ToYuv(row, width, y, u, v);
+}
+
 // Back to RGB: R = Y + u, B = Y + v, G = Y - (11 v + 30 u) / 59, clamped.
 template <typename T>
-inline void ToRgb(const int32_t* yn, const int32_t* un, const int32_t* vn, int width, int32_t maxv,
+LUMIDESK_ROW_BODY void ToRgb(const int32_t* yn, const int32_t* un, const int32_t* vn, int width, int32_t maxv,
                   T* __restrict out) {
     for (int x = 0; x < width; ++x) {
         const int32_t R = yn[x] + un[x];
@@ -414,13 +503,7 @@ const FilmNoiseReduction::YuvRow& FilmNoiseReduction::Convert(const T* row, long
     r.tag = tag;
     r.source = row;
     const int pad = radius_;
-    for (int x = 0; x < width_; ++x) {
-        const int32_t R = row[3 * x], G = row[3 * x + 1], B = row[3 * x + 2];
-        const int32_t Y = (38 * R + 76 * G + 14 * B) >> 7;
-        r.y[x + pad] = Y;
-        r.u[x + pad] = R - Y;
-        r.v[x + pad] = B - Y;
-    }
+    ToYuvRow(row, width_, r.y.data() + pad, r.u.data() + pad, r.v.data() + pad);
     for (int k = 0; k < pad; ++k) {
         r.y[k] = r.y[pad];
         r.u[k] = r.u[pad];
@@ -450,82 +533,24 @@ void FilmNoiseReduction::ProcessRow(const T* const* window, int y, T* out) {
         vRow[k] = r.v.data();
     }
 
-    // Column sums of the window for every padded column c (P[dr] is a
-    // plane's row at offset dr from the centre row):
-    //   gradients: P[-s] + P[0] + P[s] and P[-s] - P[s] (s = 1 for Y and for
-    //     u, v at levels 1, 2; s = 2 for u, v at levels 3..5);
-    //   variances: sum and sum of squares of Y, u, v over their five rows
-    //     (level 2: -2..2; levels 3..5: Y at -4, -2, 0, 2, 4 and u, v at
-    //     -8, -4, 0, 4, 8), squares on the 1/256 scale at 16 bits;
-    //   G121: u and v over rows -10, -8, .. 10;
-    //   the kernel rows of KernelColumns, per level as the kernels need them.
-    enum {
-        kSumY, kSqY, kSumU, kSqU, kSumV, kSqV, kGU, kGV,
-        kY3, kYd, kU3, kUd, kV3, kVd,
-        kYe, kYa, kYb, kYc,
-        kU1, kUe, kUb, kUc, kV1, kVe, kVb, kVc,
-        kUs, kVs
-    };
+    // Column sums of the window (see ColumnSums).
     static_assert(kVs < kColumnArrays, "column arrays");
     int32_t* col[kColumnArrays];
     for (int i = 0; i < kColumnArrays; ++i) col[i] = cols_[i].data();
     const size_t padded = static_cast<size_t>(width_) + 2 * rad;
     const bool wide = level >= 3;
-    const int uvStep = wide ? 2 : 1;
     const int32_t* const* Y = yRow + rad;  // Y[dr], dr = -rad .. rad
     const int32_t* const* U = uRow + rad;
     const int32_t* const* V = vRow + rad;
     const int32_t* const Yc = Y[0];
-    const int s = uvStep;
+    const int s = wide ? 2 : 1;  // row and column step of the u, v gradients
 
-    SumRows(col[kY3], std::array<const int32_t*, 3>{Y[-1], Y[0], Y[1]}, padded);
-    DiffRows(col[kYd], Y[-1], Y[1], padded);
-    SumRows(col[kU3], std::array<const int32_t*, 3>{U[-s], U[0], U[s]}, padded);
-    DiffRows(col[kUd], U[-s], U[s], padded);
-    SumRows(col[kV3], std::array<const int32_t*, 3>{V[-s], V[0], V[s]}, padded);
-    DiffRows(col[kVd], V[-s], V[s], padded);
-    if (level == 2) {
-        SumRows(col[kSumY], std::array<const int32_t*, 5>{Y[-2], Y[-1], Y[0], Y[1], Y[2]}, padded);
-        SumSquares(col[kSqY], std::array<const int32_t*, 5>{Y[-2], Y[-1], Y[0], Y[1], Y[2]}, padded, shift);
-        SumRows(col[kSumU], std::array<const int32_t*, 5>{U[-2], U[-1], U[0], U[1], U[2]}, padded);
-        SumSquares(col[kSqU], std::array<const int32_t*, 5>{U[-2], U[-1], U[0], U[1], U[2]}, padded, shift);
-        SumRows(col[kSumV], std::array<const int32_t*, 5>{V[-2], V[-1], V[0], V[1], V[2]}, padded);
-        SumSquares(col[kSqV], std::array<const int32_t*, 5>{V[-2], V[-1], V[0], V[1], V[2]}, padded, shift);
-        SumRows(col[kUs], std::array<const int32_t*, 5>{U[-3], U[-1], U[0], U[1], U[3]}, padded);
-        SumRows(col[kVs], std::array<const int32_t*, 5>{V[-3], V[-1], V[0], V[1], V[3]}, padded);
-    } else if (wide) {
-        SumRows(col[kSumY], std::array<const int32_t*, 5>{Y[-4], Y[-2], Y[0], Y[2], Y[4]}, padded);
-        SumSquares(col[kSqY], std::array<const int32_t*, 5>{Y[-4], Y[-2], Y[0], Y[2], Y[4]}, padded, shift);
-        SumRows(col[kSumU], std::array<const int32_t*, 5>{U[-8], U[-4], U[0], U[4], U[8]}, padded);
-        SumSquares(col[kSqU], std::array<const int32_t*, 5>{U[-8], U[-4], U[0], U[4], U[8]}, padded, shift);
-        SumRows(col[kSumV], std::array<const int32_t*, 5>{V[-8], V[-4], V[0], V[4], V[8]}, padded);
-        SumSquares(col[kSqV], std::array<const int32_t*, 5>{V[-8], V[-4], V[0], V[4], V[8]}, padded, shift);
-        SumRows(col[kGU], std::array<const int32_t*, 11>{U[-10], U[-8], U[-6], U[-4], U[-2], U[0], U[2], U[4], U[6], U[8], U[10]},
-                padded);
-        SumRows(col[kGV], std::array<const int32_t*, 11>{V[-10], V[-8], V[-6], V[-4], V[-2], V[0], V[2], V[4], V[6], V[8], V[10]},
-                padded);
-        // D21 and D37 of u and v (classes 1 and 2); rows -2, 0, 2 are kU3.
-        SumRows(col[kU1], std::array<const int32_t*, 3>{U[-1], U[0], U[1]}, padded);
-        SumRows(col[kUe], std::array<const int32_t*, 2>{U[-2], U[2]}, padded);
-        SumRows(col[kUb], std::array<const int32_t*, 2>{U[-4], U[4]}, padded);
-        SumRows(col[kUc], std::array<const int32_t*, 2>{U[-6], U[6]}, padded);
-        SumRows(col[kV1], std::array<const int32_t*, 3>{V[-1], V[0], V[1]}, padded);
-        SumRows(col[kVe], std::array<const int32_t*, 2>{V[-2], V[2]}, padded);
-        SumRows(col[kVb], std::array<const int32_t*, 2>{V[-4], V[4]}, padded);
-        SumRows(col[kVc], std::array<const int32_t*, 2>{V[-6], V[6]}, padded);
-    }
-    if (level >= 4) {
-        SumRows(col[kYe], std::array<const int32_t*, 2>{Y[-2], Y[2]}, padded);
-        SumRows(col[kYa], std::array<const int32_t*, 3>{Y[-2], Y[0], Y[2]}, padded);
-        SumRows(col[kYb], std::array<const int32_t*, 2>{Y[-4], Y[4]}, padded);
-        SumRows(col[kYc], std::array<const int32_t*, 2>{Y[-6], Y[6]}, padded);
-    }
+    ColumnSums(Y, U, V, level, shift, padded, col);
     const KernelColumns kY{col[kY3], col[kYe], col[kYa], col[kYb], col[kYc], nullptr};
     const KernelColumns kU = wide ? KernelColumns{col[kU1], col[kUe], col[kU3], col[kUb], col[kUc], nullptr}
                                   : KernelColumns{col[kU3], nullptr, nullptr, nullptr, nullptr, col[kUs]};
     const KernelColumns kV = wide ? KernelColumns{col[kV1], col[kVe], col[kV3], col[kVb], col[kVc], nullptr}
                                   : KernelColumns{col[kV3], nullptr, nullptr, nullptr, nullptr, col[kVs]};
-    const int ys = wide ? 2 : 1, cs = wide ? 4 : 1;
 
     // Per-pixel arrays of this row (index x, not padded).
     int32_t* const gh = pixels_[0].data();
@@ -552,7 +577,7 @@ void FilmNoiseReduction::ProcessRow(const T* const* window, int y, T* out) {
         FlatChromaLevel1Row(KernelColumns{at(kV.r3), nullptr, nullptr, nullptr, nullptr, nullptr}, V0, width_, vn);
     } else {
         FlatClassRow(at(col[kSumY]), at(col[kSqY]), at(col[kSumU]), at(col[kSqU]), at(col[kSumV]),
-                     at(col[kSqV]), ys, cs, shift, width_, cls);
+                     at(col[kSqV]), wide, shift, width_, cls);
         auto moved = [&](const KernelColumns& k) {
             auto m = [&](const int32_t* c) { return c ? at(c) : nullptr; };
             return KernelColumns{m(k.r3), m(k.re), m(k.ra), m(k.rb), m(k.rc), m(k.rs)};
