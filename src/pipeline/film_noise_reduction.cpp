@@ -108,8 +108,9 @@ constexpr OffList kY4Sectors[8] = {L(kY4Sector0), L(kY4Sector1), L(kY4Sector2), 
 constexpr OffList kY5Sectors[8] = {L(kSector0), L(kSector1), L(kY5Sector2), L(kSector3),
                                    L(kSector4), L(kSector5), L(kY5Sector6), L(kSector7)};
 
-// Median of the n (3, 5, 9, 11 or 13) values of a.
-inline int32_t Median(int32_t* a, int n) {
+// Median of the n (3, 5, 9, 11 or 13) values of a (each lane's, for lanes).
+template <typename V>
+LUMIDESK_MEDIAN_INLINE V Median(V* a, int n) {
     switch (n) {
     case 3: return MedianOf3(a);
     case 5: return MedianOf5(a);
@@ -135,15 +136,28 @@ struct Plane {
     int32_t at(int dr, int dc) const { return rows[dr][px + dc]; }
 };
 
-inline int32_t SumList(const Plane& p, const OffList& l) {
+LUMIDESK_MEDIAN_INLINE int32_t SumList(const Plane& p, const OffList& l) {
     int32_t s = 0;
     for (int k = 0; k < l.n; ++k) s += p.at(l.p[k].dr, l.p[k].dc);
     return s;
 }
-inline int32_t MedianList(const Plane& p, const OffList& l) {
+LUMIDESK_MEDIAN_INLINE int32_t MedianList(const Plane& p, const OffList& l) {
     int32_t a[13];
     for (int k = 0; k < l.n; ++k) a[k] = p.at(l.p[k].dr, l.p[k].dc);
     return Median(a, l.n);
+}
+// Medians of u and v over the same samples, side by side in two lanes.
+LUMIDESK_MEDIAN_INLINE void MedianPair(const Plane& pu, const Plane& pv, const OffList& l, int32_t* u, int32_t* v) {
+#ifdef LUMIDESK_MEDIAN_LANES
+    MedianLanes a[13];
+    for (int k = 0; k < l.n; ++k) a[k] = MedianLanes{pu.at(l.p[k].dr, l.p[k].dc), pv.at(l.p[k].dr, l.p[k].dc), 0, 0};
+    const MedianLanes m = Median(a, l.n);
+    *u = m[0];
+    *v = m[1];
+#else
+    *u = MedianList(pu, l);
+    *v = MedianList(pv, l);
+#endif
 }
 
 // Column sums of one plane over the window rows a kernel uses; each kernel
@@ -440,6 +454,34 @@ void ToYuvRow(const uint16_t* row, int width, int32_t* __restrict y, int32_t* __
     ToYuv(row, width, y, u, v);
 }
 
+// Edge pixels edges[0 .. count - 1]: u and v become their medians along the
+// sector of the pixel's gradient; at level 4 Y the median, at level 5 the
+// mean of its own samples, blended with the original.  Y, U and V point at
+// the window's centre rows (padded columns, pixel x at x + rad).
+LUMIDESK_ROW_PASS
+void EdgePixels(const int32_t* const* Y, const int32_t* const* U, const int32_t* const* V, int rad, int level,
+                int shift, const int32_t* edges, int count, const int32_t* gh, const int32_t* gv,
+                int32_t* __restrict un, int32_t* __restrict vn, int32_t* __restrict yn) {
+    const OffList* const lists = level == 1 ? kL1Sectors : kSectors;
+    for (int j = 0; j < count; ++j) {
+        const int x = edges[j];
+        const int px = x + rad;
+        const Plane pY{Y, px}, pU{U, px}, pV{V, px};
+        const int sector = EdgeSector(gh[x], gv[x]);
+        MedianPair(pU, pV, lists[sector], &un[x], &vn[x]);
+        if (level >= 4) {
+            int32_t f;
+            if (level == 4) {
+                f = MedianList(pY, kY4Sectors[sector]);
+            } else {
+                const OffList& l = kY5Sectors[sector];
+                f = SumList(pY, l) / l.n;
+            }
+            yn[x] = BlendY(Y[0][px] >> shift, f >> shift) << shift;
+        }
+    }
+}
+
 // Back to RGB: R = Y + u, B = Y + v, G = Y - (11 v + 30 u) / 59, clamped.
 template <typename T>
 LUMIDESK_ROW_BODY void ToRgb(const int32_t* yn, const int32_t* un, const int32_t* vn, int width, int32_t maxv,
@@ -599,29 +641,7 @@ void FilmNoiseReduction::ProcessRow(const T* const* window, int y, T* out) {
         edges[count] = x;
         count += edge[x];
     }
-    for (int j = 0; j < count; ++j) {
-        const int x = edges[j];
-        const int px = x + rad;
-        const Plane pY{Y, px}, pU{U, px}, pV{V, px};
-        const int sector = EdgeSector(gh[x], gv[x]);
-        if (level == 1) {
-            un[x] = MedianList(pU, kL1Sectors[sector]);
-            vn[x] = MedianList(pV, kL1Sectors[sector]);
-            continue;
-        }
-        un[x] = MedianList(pU, kSectors[sector]);
-        vn[x] = MedianList(pV, kSectors[sector]);
-        if (level >= 4) {
-            int32_t f;
-            if (level == 4) {
-                f = MedianList(pY, kY4Sectors[sector]);
-            } else {
-                const OffList& l = kY5Sectors[sector];
-                f = SumList(pY, l) / l.n;
-            }
-            yn[x] = BlendY(Y0[x] >> shift, f >> shift) << shift;
-        }
-    }
+    EdgePixels(Y, U, V, rad, level, shift, edges, count, gh, gv, un, vn, yn);
 
     // 4. Back to RGB.
     ToRgbRow(level >= 4 ? yn : Y0, un, vn, width_, out);
