@@ -143,6 +143,10 @@ int BatchEngine::PrepareStage(StageId id) {
     switch (id) {
     case StageId::Develop:
         return MakeRawDevelopSetup(raw_.info, sensor_, camera_.data(), RawTuning::Of(*record_), false, &setup_);
+    case StageId::Rotate:
+        // The item's rotation, on the unturned development.
+        rotate_.Prepare(0, RotateStage::EngineRotation(rotation_));
+        return ENG_OK;
     case StageId::Colour:
         return PrepareColourPass(colour_, *colourParams_, record_.get(), raw_.info, camera_.data(), gray_);
     case StageId::Finish:
@@ -186,10 +190,7 @@ int BatchEngine::RunStage(StageId id) {
         return ENG_OK;
     }
     case StageId::Rotate:
-        // The item's rotation; the engine turns the other way round from the
-        // user's count, so 90 and 270 are exchanged.
-        return TurnImage16(image_, spare_, &width_, &height_,
-                           rotation_ == 90 ? 270 : rotation_ == 270 ? 90 : rotation_);
+        return rotate_.Run(image_, spare_, &width_, &height_);
     case StageId::Colour: {
         const size_t stride = Stride16(width_);
         ApplyColourRows(colour_, image_.data(), stride, image_.data(), stride, width_, height_, 2);

@@ -23,6 +23,7 @@
 #include "engine/development_stages.h"
 #include "engine/engine_api.h"
 #include "engine/qrf_reader.h"
+#include "engine/rotate_stage.h"
 
 namespace lumidesk {
 
@@ -84,6 +85,7 @@ private:
     GRAY_STATS gray_;
     COLOUR_PASS colour_;
     std::unique_ptr<COLOUR_PARAMS> colourParams_;
+    RotateStage rotate_;
     FinishStage finish_;
     FinishSettings finishSettings_;
     FINISH_GEOMETRY finishGeometry_;

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "engine/development_stages.h"
+#include "engine/rotate_stage.h"
+#include "engine/view_cut_stage.h"
 #include "pipeline/band_runner.h"
 #include "pipeline/geometry.h"
 #include "pipeline/iso_noise_filter.h"
@@ -96,15 +98,6 @@ int DevelopOnePass(PreviewEngine& engine, PreviewFile& file) {
                                    &engineResult);
     if (rc != kRawDevelopOk) return StatusFromRawDevelop(rc, engineResult);
     return CompleteDevelopment(file);
-}
-
-// The rotate stage of a render: turns the working image to the requested rotation.
-int RotateWorking(PreviewFile& file, int32_t requested) {
-    const int32_t turn = ((requested - file.rotation) % 360 + 360) % 360;
-    if (turn == 0) return ENG_OK;
-    if (int rc = TurnImage16(file.working, file.dev->rotated, &file.workWidth, &file.workHeight, turn)) return rc;
-    file.rotation = requested;
-    return ENG_OK;
 }
 
 // The small preview stage, second half: finishing of the small preview (its colour
@@ -288,6 +281,13 @@ public:
             if (int rc = dev_.camera.TakeOverride(*record_)) return rc;
             if (record_->rawTuningPresent) dev_.tuning = RawTuning::Of(*record_);
             return ENG_OK;
+        case StageId::Rotate:
+            // From the turn the working image has to the view's.
+            rotate_.Prepare(file_.rotation, request_->rotation);
+            return ENG_OK;
+        case StageId::ViewCut:
+            cut_.Prepare(*request_);
+            return ENG_OK;
         case StageId::Colour:
             // What the white balance used is written back into the record.
             return PrepareColourPass(dev_.colour, *dev_.colourParams, record_, file_.raw->info, dev_.camera.data(),
@@ -312,10 +312,13 @@ public:
         case StageId::Develop:
             return file_.developed ? ENG_OK : DevelopOnePass(engine_, file_);
         case StageId::Rotate:
-            return RotateWorking(file_, request_->rotation);
+            if (rotate_.turn() == 0) return ENG_OK;
+            if (int rc = rotate_.Run(file_.working, dev_.rotated, &file_.workWidth, &file_.workHeight)) return rc;
+            file_.rotation = request_->rotation;
+            return ENG_OK;
         case StageId::ViewCut:
             // Nearest neighbour, bottom row first.
-            return CutView(file_, *request_, dev_.cut);
+            return cut_.Run(file_.working.data(), file_.workWidth, file_.workHeight, dev_.cut);
         case StageId::Colour:
             ApplyColourRows(dev_.colour, dev_.cut.data(), cutStride, dev_.cut.data(), cutStride, vw, vh, 2);
             return ENG_OK;
@@ -399,6 +402,8 @@ private:
     ENHANCE_PARAM* record_;
     VIEW_REQUEST* request_;
     int32_t bits_;
+    RotateStage rotate_;
+    ViewCutStage cut_;
     FinishSettings settings_;
     bool firstSmall_ = false, redoSmall_ = false, recolourSmall_ = false;
     std::optional<BandWorker> smallWorker_;
@@ -425,23 +430,6 @@ int PreviewRender(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* recor
     }
     output->buffer = file.display.data();
     return ENG_OK;
-}
-
-int CutView(const PreviewFile& file, const VIEW_REQUEST& request, PageVector<uint16_t>& out) {
-    const size_t cutStride = Stride16(request.width);
-    if (!EnsureSize(out, cutStride * size_t(request.height))) return ENG_OUT_OF_MEMORY;
-    SCALE_REQUEST cut;
-    cut.height = file.workHeight;
-    cut.width = file.workWidth;
-    cut.dstHeight = request.height;
-    cut.dstWidth = request.width;
-    cut.srcStride = static_cast<int32_t>(Stride16(file.workWidth));
-    cut.dstStride = static_cast<int32_t>(cutStride);
-    cut.pixelBits = 48;
-    cut.x = request.x;
-    cut.y = request.y;
-    cut.zoom = request.zoom;
-    return StatusFromGeometry(ScaleRegionNearest(&cut, file.working.data(), out.data(), true), GeometryOp::Cut);
 }
 
 // --- Pixel read-out --------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "engine/engine_api.h"
 #include "engine/preview_develop.h"
 #include "engine/preview_engine.h"
+#include "engine/view_cut_stage.h"
 #include "support/fixtures.h"
 
 using namespace lumidesk;
@@ -52,6 +53,12 @@ protected:
     }
 
     // Working-image pixel at picture row y (from the top) and column x.
+    // The view cut stage on a file's working image.
+    static int Cut(const PreviewFile& f, const VIEW_REQUEST& request, PageVector<uint16_t>& out) {
+        ViewCutStage cut;
+        cut.Prepare(request);
+        return cut.Run(f.working.data(), f.workWidth, f.workHeight, out);
+    }
     static const uint16_t* Picture(const PreviewFile& f, int32_t x, int32_t y) {
         const size_t stride = Rgb16RowSamples(static_cast<uint32_t>(f.workWidth));
         return f.working.data() + size_t(f.workHeight - 1 - y) * stride + size_t(x) * 3;
@@ -202,7 +209,7 @@ TEST_F(PreviewPath, ViewCutExamples) {
     };
     for (const auto& c : cases) {
         PageVector<uint16_t> cut;
-        ASSERT_EQ(CutView(f, c.req, cut), 0);
+        ASSERT_EQ(Cut(f, c.req, cut), 0);
         const size_t stride = Rgb16RowSamples(uint32_t(c.req.width));
         for (int32_t r = 0; r < c.req.height; ++r) {
             // The cut is stored bottom row first as well.
@@ -215,7 +222,7 @@ TEST_F(PreviewPath, ViewCutExamples) {
     }
     // A view running past the right edge repeats the last column.
     PageVector<uint16_t> cut;
-    ASSERT_EQ(CutView(f, VIEW_REQUEST{3000, 0, 16, 1, 100, 0}, cut), 0);
+    ASSERT_EQ(Cut(f, VIEW_REQUEST{3000, 0, 16, 1, 100, 0}, cut), 0);
     EXPECT_EQ(std::memcmp(cut.data() + 3 * 15, Picture(f, 3007, 0), 6), 0);
 }
 

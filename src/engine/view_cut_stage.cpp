@@ -1,0 +1,27 @@
+#include "engine/view_cut_stage.h"
+
+#include "engine/development_run.h"
+#include "engine/engine_status.h"
+#include "pipeline/geometry.h"
+
+namespace lumidesk {
+
+int ViewCutStage::Run(const uint16_t* working, int32_t workWidth, int32_t workHeight,
+                      PageVector<uint16_t>& out) const {
+    const size_t cutStride = Stride16(request_.width);
+    if (!EnsureSize(out, cutStride * size_t(request_.height))) return ENG_OUT_OF_MEMORY;
+    SCALE_REQUEST cut;
+    cut.height = workHeight;
+    cut.width = workWidth;
+    cut.dstHeight = request_.height;
+    cut.dstWidth = request_.width;
+    cut.srcStride = static_cast<int32_t>(Stride16(workWidth));
+    cut.dstStride = static_cast<int32_t>(cutStride);
+    cut.pixelBits = 48;
+    cut.x = request_.x;
+    cut.y = request_.y;
+    cut.zoom = request_.zoom;
+    return StatusFromGeometry(ScaleRegionNearest(&cut, working, out.data(), true), GeometryOp::Cut);
+}
+
+}  // namespace lumidesk
