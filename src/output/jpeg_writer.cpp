@@ -127,12 +127,14 @@ int FinishCompressor(Compressor* c) {
     return kJpegOk;
 }
 
-// Rewrites the table segments of a finished baseline stream so that all
-// quantization tables share one DQT segment and all Huffman tables one DHT
-// segment, in the order the library emitted them (for the scan's components
-// in order, the DC table then the AC table). Anything that is not an 8-bit
-// baseline stream is a library error.
-int MergeTableSegments(const uint8_t* in, size_t n, std::vector<uint8_t>* out) {
+// The segments of a finished baseline stream between its SOI and its SOS,
+// rewritten so that all quantization tables share one DQT segment and all
+// Huffman tables one DHT segment, in the order the library emitted them (for
+// the scan's components in order, the DC table then the AC table), into
+// *header; *scan is the offset of the SOS marker, from which the stream goes
+// on unchanged. Anything that is not an 8-bit baseline stream is a library
+// error.
+int MergeTableSegments(const uint8_t* in, size_t n, std::vector<uint8_t>* header, size_t* scan) {
     if (n < 4 || in[0] != 0xFF || in[1] != 0xD8) return kJpegLibraryError;
     struct Seg { size_t pos, len; uint8_t marker; };
     std::vector<Seg> segs;
@@ -162,10 +164,9 @@ int MergeTableSegments(const uint8_t* in, size_t n, std::vector<uint8_t>* out) {
         p += 2 + len;
     }
     if (dqt.size() + 2 > 0xFFFF || dht.size() + 2 > 0xFFFF) return kJpegLibraryError;
+    std::vector<uint8_t>* out = header;
     out->clear();
-    out->reserve(n);
-    out->push_back(0xFF);
-    out->push_back(0xD8);
+    out->reserve(sos);
     bool dqtDone = false, dhtDone = false;
     auto emit = [out](uint8_t marker, const std::vector<uint8_t>& body) {
         const size_t len = body.size() + 2;
@@ -184,16 +185,35 @@ int MergeTableSegments(const uint8_t* in, size_t n, std::vector<uint8_t>* out) {
             out->insert(out->end(), in + s.pos, in + s.pos + s.len);
         }
     }
-    out->insert(out->end(), in + sos, in + n);
+    *scan = sos;
     return kJpegOk;
 }
 
-int TakeStream(Compressor* c, std::vector<uint8_t>* out) {
+// The merged header of the compressor's stream; the scan stays in its buffer.
+int TakeHeader(Compressor* c, std::vector<uint8_t>* header, size_t* scan) {
     try {
-        return MergeTableSegments(c->dest.data, c->dest.used, out);
+        return MergeTableSegments(c->dest.data, c->dest.used, header, scan);
     } catch (const std::bad_alloc&) {
         return kJpegNoMemory;
     }
+}
+
+// The whole stream: SOI, the merged header, the scan.
+int TakeStream(Compressor* c, std::vector<uint8_t>* out) {
+    std::vector<uint8_t> header;
+    size_t scan = 0;
+    if (int st = TakeHeader(c, &header, &scan)) return st;
+    try {
+        out->clear();
+        out->reserve(2 + header.size() + (c->dest.used - scan));
+        out->push_back(0xFF);
+        out->push_back(0xD8);
+        out->insert(out->end(), header.begin(), header.end());
+        out->insert(out->end(), c->dest.data + scan, c->dest.data + c->dest.used);
+    } catch (const std::bad_alloc&) {
+        return kJpegNoMemory;
+    }
+    return kJpegOk;
 }
 
 }  // namespace
@@ -264,11 +284,15 @@ int JpegWriter::finish(const char* defaultPath, OutputPathFn callback, void* con
     std::unique_ptr<Impl> w = std::move(impl_);
     if (!w->allRows) return kJpegOk;  // an unfinished image is discarded without a file
     try {
-        std::vector<uint8_t> stream, thumbStream, exif, icc;
+        // The stream is written once, from the compressor's own buffer: the
+        // merged table segments, then its scan as it is.
+        std::vector<uint8_t> header, thumbStream, exif, icc;
+        size_t scan = 0;
         if (FinishCompressor(w->comp.get()) != kJpegOk) return kJpegWriteFailed;
-        int st = TakeStream(w->comp.get(), &stream);
+        int st = TakeHeader(w->comp.get(), &header, &scan);
         if (st != kJpegOk) return st == kJpegNoMemory ? kJpegNoMemory : kJpegWriteFailed;
-        w->comp.reset();
+        const uint8_t* scanData = w->comp->dest.data + scan;
+        const size_t scanSize = w->comp->dest.used - scan;
 
         if (w->hasThumb) {
             std::vector<uint8_t> canvas;
@@ -293,7 +317,7 @@ int JpegWriter::finish(const char* defaultPath, OutputPathFn callback, void* con
         if (st != kExifBuildOk) return st == kExifBuildNoMemory ? kJpegNoMemory : kJpegWriteFailed;
         if (w->params.embedProfile == 1) icc = BuildIccSegment(w->params.colourSpace == 2);
 
-        const uint64_t fileSize = 2 + exif.size() + icc.size() + (stream.size() - 2);
+        const uint64_t fileSize = 2 + exif.size() + icc.size() + header.size() + scanSize;
         const char* path = nullptr;
         if (callback && callback(fileSize, &path, context) != 0) return kJpegRefused;
         if (!path) path = defaultPath;
@@ -310,7 +334,8 @@ int JpegWriter::finish(const char* defaultPath, OutputPathFn callback, void* con
         bool ok = std::fwrite(kSoi, 1, 2, f) == 2;
         ok = ok && std::fwrite(exif.data(), 1, exif.size(), f) == exif.size();
         ok = ok && (icc.empty() || std::fwrite(icc.data(), 1, icc.size(), f) == icc.size());
-        ok = ok && std::fwrite(stream.data() + 2, 1, stream.size() - 2, f) == stream.size() - 2;
+        ok = ok && std::fwrite(header.data(), 1, header.size(), f) == header.size();
+        ok = ok && std::fwrite(scanData, 1, scanSize, f) == scanSize;
         if (!ok) {
             file.Abandon();
             return kJpegWriteFailed;
