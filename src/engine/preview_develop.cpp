@@ -54,6 +54,7 @@ int CompleteDevelopment(PreviewFile& file) {
         return rc;
     dev.smallBuilt = true;
     dev.smallColourValid = false;
+    dev.view.Forget();
 
     PreviewHistogram& h = dev.histogram;
     std::fill(h.tables.begin(), h.tables.end(), 0u);
@@ -184,6 +185,9 @@ int PreviewPrepare(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* reco
     if (int rc = dev.camera.Select(*record)) return rc;
     dev.tuning = RawTuning::Of(*record);
     dev.coreReady = true;
+    // A released file's sensor memory is already there (the reading writes
+    // every sample it uses).
+    if (file.sensor.empty()) file.sensor = engine.takeSpareSensor();
     if (int rc = ReadRawFile(engine.reader(), file.path, *record, &file.raw->info, file.sensor)) {
         file.sensor = PageVector<uint16_t>();
         return rc;
@@ -248,6 +252,7 @@ int PreviewRelease(PreviewEngine& engine, PreviewFile& file) {
     file.working = PageVector<uint16_t>();
     file.display = PageVector<uint8_t>();
     file.displayBits = 0;
+    if (!file.sensor.empty()) engine.keepSpareSensor(std::move(file.sensor));
     file.sensor = PageVector<uint16_t>();
     RawInfoFreeLists(&file.raw->info);
     std::memset(&file.raw->info, 0, sizeof file.raw->info);
@@ -313,14 +318,17 @@ public:
             return file_.developed ? ENG_OK : DevelopOnePass(engine_, file_);
         case StageId::Rotate:
             if (rotate_.turn() == 0) return ENG_OK;
+            dev_.view.Forget();
             if (int rc = rotate_.Run(file_.working, dev_.rotated, &file_.workWidth, &file_.workHeight)) return rc;
             file_.rotation = request_->rotation;
             return ENG_OK;
         case StageId::ViewCut:
             // Nearest neighbour, bottom row first.
-            return cut_.Run(file_.working.data(), file_.workWidth, file_.workHeight, dev_.cut);
+            return cut_.Run(file_.working.data(), file_.workWidth, file_.workHeight, dev_.view.next(), &startRow_,
+                            &startColumn_);
         case StageId::Colour:
-            ApplyColourRows(dev_.colour, dev_.cut.data(), cutStride, dev_.cut.data(), cutStride, vw, vh, 2);
+            // What the last view showed of this view is taken from it.
+            dev_.view.Colour(dev_.colour, vw, vh, request_->zoom, startRow_, startColumn_, 2);
             return ENG_OK;
         case StageId::SmallPreview:
             // Its colour version first, as the view's finishing reads it; its
@@ -358,8 +366,8 @@ public:
             if (!EnsureSize(dev_.nextDisplay, outBytes)) return JoinSmall(ENG_OUT_OF_MEMORY);
             int viewRc = ENG_OK;
             try {
-                viewRc = StatusFromFinish(
-                    dev_.viewFinish.FinishRows(dev_.cut.data(), cutStride, dev_.nextDisplay.data(), outStride_));
+                viewRc = StatusFromFinish(dev_.viewFinish.FinishRows(dev_.view.current().data(), cutStride,
+                                                                     dev_.nextDisplay.data(), outStride_));
             } catch (const std::bad_alloc&) {
                 viewRc = ENG_OUT_OF_MEMORY;
             }
@@ -404,6 +412,7 @@ private:
     int32_t bits_;
     RotateStage rotate_;
     ViewCutStage cut_;
+    int64_t startRow_ = 0, startColumn_ = 0;   // where the view cut started
     FinishSettings settings_;
     bool firstSmall_ = false, redoSmall_ = false, recolourSmall_ = false;
     std::optional<BandWorker> smallWorker_;

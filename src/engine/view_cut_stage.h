@@ -24,9 +24,11 @@ public:
 
     // Output row r from the top and column s take picture row
     // floor((g + r) f) and column floor((m + s) f), f = 100 / zoom, g and m
-    // the first whole numbers reaching the region's corner. Engine status:
-    // 256 for a region the cut refuses, 272 memory.
-    int Run(const uint16_t* working, int32_t workWidth, int32_t workHeight, PageVector<uint16_t>& out) const;
+    // the first whole numbers reaching the region's corner (written to *g
+    // and *m when asked for). Engine status: 256 for a region the cut
+    // refuses, 272 memory.
+    int Run(const uint16_t* working, int32_t workWidth, int32_t workHeight, PageVector<uint16_t>& out,
+            int64_t* g = nullptr, int64_t* m = nullptr) const;
 
 private:
     VIEW_REQUEST request_{};

@@ -172,18 +172,24 @@ int RotateImage(const ROTATE_REQUEST* req) {
     return kGeometryOk;
 }
 
+bool NearestRegionStart(const SCALE_REQUEST* req, bool bottomFirst, int64_t* g, int64_t* m) {
+    if (!req || req->zoom <= 0 || req->height <= 0 || req->width <= 0) return false;
+    const SCALE_REQUEST& q = *req;
+    if (bottomFirst) {
+        if (q.y < 0) return false;
+        int64_t span = std::min<int64_t>(q.height, int64_t(q.dstHeight) * 100 / q.zoom);
+        if (int64_t(q.y) + span > q.height) return false;
+    }
+    const double f = 100.0 / static_cast<double>(q.zoom);
+    return FindRegionStart(f, q.y, q.height, g) && FindRegionStart(f, q.x, q.width, m);
+}
+
 int ScaleRegionNearest(const SCALE_REQUEST* req, const void* src, void* dst, bool bottomFirst) {
     if (!ScaleRequestUsable(req, src, dst) || req->zoom <= 0) return kGeometryBadArgument;
     const SCALE_REQUEST& q = *req;
-    if (bottomFirst) {
-        if (q.y < 0) return kGeometryBadArgument;
-        int64_t span = std::min<int64_t>(q.height, int64_t(q.dstHeight) * 100 / q.zoom);
-        if (int64_t(q.y) + span > q.height) return kGeometryBadArgument;
-    }
-    const double f = 100.0 / static_cast<double>(q.zoom);
     int64_t g = 0, m = 0;
-    if (!FindRegionStart(f, q.y, q.height, &g) || !FindRegionStart(f, q.x, q.width, &m))
-        return kGeometryBadArgument;
+    if (!NearestRegionStart(req, bottomFirst, &g, &m)) return kGeometryBadArgument;
+    const double f = 100.0 / static_cast<double>(q.zoom);
     if (q.pixelBits == 48)
         CutTyped(q, static_cast<const uint16_t*>(src), static_cast<uint16_t*>(dst), f, g, m, bottomFirst);
     else

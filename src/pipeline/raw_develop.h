@@ -88,6 +88,39 @@ private:
     int engineResult_ = 0;
 };
 
+// Row-by-row development through the two-thread pipeline of
+// RawDevelopImage: the same bytes and statistics as RawDeveloper, with a
+// helper thread demosaicing and finishing the chunks beside the one whose
+// sequential filter chain this thread runs. The calls are RawDeveloper's:
+// DevelopRow(r) for r = 0 .. RowCount() in order advances the pipeline in
+// proportion to r, and the last row completes it. When End comes early, the
+// rows not yet written stay as they are.
+class PipelinedDeveloper {
+public:
+    PipelinedDeveloper();
+    ~PipelinedDeveloper();
+    PipelinedDeveloper(const PipelinedDeveloper&) = delete;
+    PipelinedDeveloper& operator=(const PipelinedDeveloper&) = delete;
+
+    int Begin(const RAW_DEVELOP_SETUP& setup, uint16_t* image, size_t imagePitch);
+    int DevelopRow(uint32_t r);
+    int End();
+
+    uint32_t RowCount() const { return setup_.height; }
+    // The statistics of the rows finished so far (all of them after the last row).
+    GRAY_STATS grayStats() const;
+    int engineResult() const { return engineResult_; }
+
+private:
+    struct Pipeline;
+    RAW_DEVELOP_SETUP setup_{};
+    RAW_ENGINE* engine_ = nullptr;
+    std::unique_ptr<Pipeline> pipeline_;
+    uint32_t nextRow_ = 0;
+    int state_ = 0;        // 0 idle, 1 developing, 2 failed
+    int engineResult_ = 0;
+};
+
 // One-pass development of the whole image with `threads` threads (1, or 2
 // and more for two); the output bytes and statistics do not depend on the
 // thread count. With two threads the rows are done in chunks (each thread
