@@ -31,7 +31,6 @@ int CompleteDevelopment(PreviewFile& file) {
     file.workWidth = ENG_IMAGE_WIDTH;
     file.workHeight = ENG_IMAGE_HEIGHT;
     file.rotation = 0;
-    FlipRowsInPlace(file.working.data(), Stride16(ENG_IMAGE_WIDTH), ENG_IMAGE_HEIGHT);
 
     if (!EnsureSize(dev.smallRaw, SmallStride16() * kSmallPreviewHeight) ||
         !EnsureSize(dev.smallColour, SmallStride16() * kSmallPreviewHeight) ||
@@ -67,18 +66,15 @@ int CompleteDevelopment(PreviewFile& file) {
 }
 
 // A working image of the full size, reusing a released file's memory when
-// there is one. The row-wise development starts from zeros (a cancelled row
-// loop leaves the rows it never reached black); the one-pass development
-// writes every pixel, so a reused buffer is not cleared first.
-int AllocateWorking(PreviewEngine& engine, PreviewFile& file, bool zeroFill) {
+// there is one. The developments write every pixel, so a reused buffer is
+// not cleared first (a cancelled row-wise development clears the rows it
+// never reached when it ends).
+int AllocateWorking(PreviewEngine& engine, PreviewFile& file) {
     if (file.working.size() < kWorkingSamples) {
         PageVector<uint16_t> spare = engine.takeSpareWorking();
         if (spare.size() >= kWorkingSamples) file.working = std::move(spare);
     }
-    if (file.working.size() >= kWorkingSamples) {
-        if (zeroFill) std::fill(file.working.begin(), file.working.end(), uint16_t(0));
-        return ENG_OK;
-    }
+    if (file.working.size() >= kWorkingSamples) return ENG_OK;
     return EnsureSize(file.working, kWorkingSamples) ? ENG_OK : ENG_OUT_OF_MEMORY;
 }
 
@@ -92,7 +88,8 @@ int DevelopOnePass(PreviewEngine& engine, PreviewFile& file) {
     RAW_DEVELOP_SETUP setup;
     if (int rc = MakeRawDevelopSetup(file.raw->info, file.sensor, dev.camera.data(), dev.tuning, true, &setup))
         return rc;
-    if (int rc = AllocateWorking(engine, file, false)) return rc;
+    setup.bottomUp = true;   // the working image is kept bottom row first
+    if (int rc = AllocateWorking(engine, file)) return rc;
     int engineResult = 0;
     dev.gray.reset();
     const int rc = RawDevelopImage(setup, file.working.data(), Stride16(ENG_IMAGE_WIDTH), &dev.gray, 2,
@@ -216,7 +213,8 @@ int PreviewBeginDevelop(PreviewEngine& engine, PreviewFile& file, int32_t* rows)
     RAW_DEVELOP_SETUP setup;
     if (int rc = MakeRawDevelopSetup(file.raw->info, file.sensor, dev.camera.data(), dev.tuning, true, &setup))
         return rc;
-    if (int rc = AllocateWorking(engine, file, true)) return rc;
+    setup.bottomUp = true;   // the working image is kept bottom row first
+    if (int rc = AllocateWorking(engine, file)) return rc;
     const int rc = dev.developer.Begin(setup, file.working.data(), Stride16(ENG_IMAGE_WIDTH));
     if (rc != kRawDevelopOk) return StatusFromRawDevelop(rc, dev.developer.engineResult());
     dev.developing = true;
@@ -241,6 +239,12 @@ int PreviewEndDevelop(PreviewFile& file) {
     dev.developer.End();
     dev.developing = false;
     dev.gray = dev.developer.grayStats();
+    // Rows never reached are black: output rows written .. 1999, memory rows
+    // 0 .. 1999 - written (bottom row first).
+    const uint32_t written = dev.developer.OutputRowsWritten();
+    const size_t stride = Stride16(ENG_IMAGE_WIDTH);
+    std::fill(file.working.begin(), file.working.begin() + ptrdiff_t(stride * (ENG_IMAGE_HEIGHT - written)),
+              uint16_t(0));
     return CompleteDevelopment(file);
 }
 

@@ -102,7 +102,7 @@ int RawDeveloper::RunEngineRow(uint32_t row) {
         return kRawDevelopEngineFailed;
     }
     if (row >= setup_.cropTop) {
-        std::memcpy(image_ + size_t(row - setup_.cropTop) * imagePitch_,
+        std::memcpy(image_ + RawOutputRow(setup_, row - setup_.cropTop) * imagePitch_,
                     rowBuffer_.get() + 3 * size_t(setup_.cropLeft),
                     3 * size_t(setup_.outWidth) * sizeof(uint16_t));
     }
@@ -227,12 +227,19 @@ public:
     // After the last step: the last chunk's finishing, shared half and half,
     // and the statistics.
     void Complete(GRAY_STATS* stats) {
+        completed_ = true;
         if (chunks_ > 0) {
             worker_->Start([&] { FinishChunk(thread_[1], chunks_ - 1, 1); });
             FinishChunk(thread_[0], chunks_ - 1, 0);
             worker_->Wait();
         }
         if (stats) Statistics(stats);
+    }
+
+    // Engine rows whose output is written: all rows before it, none after.
+    int64_t EngineRowsFinished() const {
+        if (completed_) return rows_;
+        return next_ >= 2 ? ChunkEnd(next_ - 2) : 0;
     }
 
     // Lets the helper thread go (the statistics stay).
@@ -307,7 +314,8 @@ private:
             ChromaLowPassRow(rows, w_, lp);
             RawEngineFinishRow(engine_, lp, t.scratch.get(), w_, t.out.get(), &stats);
             if (i >= int64_t(s_.cropTop))
-                std::memcpy(image_ + size_t(i - s_.cropTop) * imagePitch_, t.out.get() + 3 * size_t(s_.cropLeft),
+                std::memcpy(image_ + RawOutputRow(s_, uint32_t(i - s_.cropTop)) * imagePitch_,
+                            t.out.get() + 3 * size_t(s_.cropLeft),
                             3 * size_t(s_.outWidth) * sizeof(uint16_t));
         }
     }
@@ -324,6 +332,7 @@ private:
     int64_t rows_ = 0;
     int64_t chunks_ = 0;
     int64_t next_ = 0;   // the next chunk Step runs
+    bool completed_ = false;
     std::optional<BandWorker> worker_;
 };
 
@@ -405,6 +414,12 @@ int PipelinedDeveloper::End() {
     state_ = 0;
     if (pipeline_) pipeline_->dev.StopHelper();
     return failed ? kRawDevelopEngineFailed : kRawDevelopOk;
+}
+
+uint32_t PipelinedDeveloper::OutputRowsWritten() const {
+    if (!pipeline_) return 0;
+    const int64_t rows = pipeline_->dev.EngineRowsFinished() - int64_t(setup_.cropTop);
+    return rows <= 0 ? 0 : uint32_t(std::min<int64_t>(rows, setup_.outHeight));
 }
 
 GRAY_STATS PipelinedDeveloper::grayStats() const {

@@ -49,7 +49,15 @@ struct RAW_DEVELOP_SETUP {
     double lowerLimit = -0.4;
     int32_t bandWidthFlag = 0;
     double bandWidth = 0.05;
+    // Output row k (from the top) goes to memory row outHeight - 1 - k: the
+    // image is written bottom row first.
+    bool bottomUp = false;
 };
+
+// Memory row of output row k (counted from the top).
+inline size_t RawOutputRow(const RAW_DEVELOP_SETUP& s, uint32_t k) {
+    return s.bottomUp ? size_t(s.outHeight - 1 - k) : size_t(k);
+}
 
 // Row-by-row development. Output rows are written top row first into
 // `image`, `imagePitch` samples apart (at least 3 x outWidth).
@@ -109,6 +117,9 @@ public:
     uint32_t RowCount() const { return setup_.height; }
     // The statistics of the rows finished so far (all of them after the last row).
     GRAY_STATS grayStats() const;
+    // Output rows written so far, from the top: rows 0 .. n - 1 are complete,
+    // no later row has been touched.
+    uint32_t OutputRowsWritten() const;
     int engineResult() const { return engineResult_; }
 
 private:

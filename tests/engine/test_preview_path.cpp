@@ -196,6 +196,42 @@ TEST_F(PreviewPath, RowWiseAndOnePassGiveTheSameWorkingImage) {
     EXPECT_EQ(EngReleaseFile(id), 0);
 }
 
+// A cancelled row loop on a reused working image (the previous file's
+// pixels still in it): every picture row is either the developed row or
+// black, the black rows are the bottom part, and the loop got somewhere.
+TEST_F(PreviewPath, CancelledDevelopmentLeavesTheRowsItNeverReachedBlack) {
+    const int32_t id = Open(FullSizeRaw("rows.qrf"));
+    auto p = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    int32_t rows = 0;
+    ASSERT_EQ(EngPrepareFile(id, p.get()), 0);
+    ASSERT_EQ(EngBeginDevelop(id, &rows), 0);
+    for (int32_t r = 0; r <= rows; ++r) ASSERT_EQ(EngDevelopRow(id, r), 0) << r;
+    ASSERT_EQ(EngEndDevelop(id, 0), 0);
+    const auto developed = File(id).working;
+    ASSERT_EQ(EngReleaseFile(id), 0);   // its working image is kept for the next development
+
+    ASSERT_EQ(EngPrepareFile(id, p.get()), 0);
+    ASSERT_EQ(EngBeginDevelop(id, &rows), 0);
+    for (int32_t r = 0; r < 300; ++r) ASSERT_EQ(EngDevelopRow(id, r), 0);
+    ASSERT_EQ(EngEndDevelop(id, 0), 0);   // cancelled
+    const PreviewFile& f = File(id);
+    const std::vector<uint16_t> black(kStride, 0);
+    int32_t firstBlack = 2000;
+    for (int32_t y = 0; y < 2000; ++y) {
+        const uint16_t* row = Picture(f, 0, y);
+        const bool isBlack = std::memcmp(row, black.data(), kStride * 2) == 0;
+        if (isBlack && firstBlack == 2000) firstBlack = y;
+        if (y < firstBlack) {
+            ASSERT_EQ(std::memcmp(row, developed.data() + size_t(1999 - y) * kStride, kStride * 2), 0) << y;
+        } else {
+            ASSERT_TRUE(isBlack) << y;
+        }
+    }
+    EXPECT_GT(firstBlack, 0);
+    EXPECT_LT(firstBlack, 1000);
+    ASSERT_EQ(EngReleaseFile(id), 0);
+}
+
 // The nearest-neighbour view cut: output row r from the top and column s
 // take picture row floor((g + r) f) and column floor((m + s) f), f = 100 / zoom.
 TEST_F(PreviewPath, ViewCutExamples) {
