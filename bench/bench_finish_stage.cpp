@@ -141,8 +141,11 @@ BENCHMARK(BM_Full16_Color)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Full16_VividNr5)->Unit(benchmark::kMillisecond)->Iterations(2);
 void BM_Whole8_VividNr5(benchmark::State& s) { RunWhole<uint8_t>(s, 1000, 700, kFilmVivid, 5); }
 void BM_Whole16_VividNr5(benchmark::State& s) { RunWhole<uint16_t>(s, 3008, 2000, kFilmVivid, 5); }
+// The batch's default: Color, sharpening, no noise reduction.
+void BM_Whole16_Color(benchmark::State& s) { RunWhole<uint16_t>(s, 3008, 2000, kFilmColor, 0); }
 BENCHMARK(BM_Whole8_VividNr5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Whole16_VividNr5)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_Whole16_Color)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
 }  // namespace lumidesk

@@ -16,6 +16,9 @@
 
 #include "pipeline/film_noise_reduction.h"
 
+#include "pipeline/edge_sector.h"
+#include "pipeline/median_network.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -99,42 +102,15 @@ constexpr OffList kY4Sectors[8] = {L(kY4Sector0), L(kY4Sector1), L(kY4Sector2), 
 constexpr OffList kY5Sectors[8] = {L(kSector0), L(kSector1), L(kY5Sector2), L(kSector3),
                                    L(kSector4), L(kSector5), L(kY5Sector6), L(kSector7)};
 
-// ---- Arc tangent and sector ------------------------------------------------
-
-// Continued-fraction arc tangent, good on |x| <= 1.
-double AtanCf(double x) {
-    const double x2 = x * x;
-    return x / (1.0 + x2 / (3.0 + 4.0 * x2 / (5.0 + 9.0 * x2 / (7.0 + 16.0 * x2 / 9.0))));
-}
-
-// Edge direction sector 0..7 from the chosen channel's gradients
-// (E = horizontal gradient, I = vertical gradient).
-int Sector(int e, int i) {
-    if (e == 0) return 4;
-    const double x = static_cast<double>(i) / static_cast<double>(e);
-    // For |x| > 1 the angle is pi/2 minus the arc tangent of 1/x, whatever
-    // the sign of x: that lands in 45..135 degrees, the same direction
-    // modulo 180 as the true arc tangent.
-    const double rad = std::fabs(x) <= 1.0 ? AtanCf(x) : 1.57079632679 - AtanCf(1.0 / x);
-    int theta = static_cast<int>(rad * 57.29577951326093);  // truncates toward zero
-    theta %= 180;
-    if (theta < 0) theta += 180;
-    const int s = static_cast<int>((theta + 11.25) / 22.5);
-    return s == 8 ? 0 : s;
-}
-
-// Median of n (odd, <= 13) values: the middle of the sorted samples.
+// Median of the n (3, 5, 9, 11 or 13) values of a.
 inline int32_t Median(int32_t* a, int n) {
-    for (int i = 1; i < n; ++i) {
-        const int32_t t = a[i];
-        int j = i - 1;
-        while (j >= 0 && a[j] > t) {
-            a[j + 1] = a[j];
-            --j;
-        }
-        a[j + 1] = t;
+    switch (n) {
+    case 3: return MedianOf3(a);
+    case 5: return MedianOf5(a);
+    case 9: return MedianOf9(a);
+    case 11: return MedianOf11(a);
+    default: return MedianOf13(a);
     }
-    return a[n / 2];
 }
 
 inline int32_t Clamp(int32_t v, int32_t hi) { return v < 0 ? 0 : (v > hi ? hi : v); }
@@ -406,7 +382,7 @@ void FilmNoiseReduction::ProcessRow(const T* const* window, int y, T* out) {
         if (gU.strength > best.strength) best = gU;
         if (gV.strength > best.strength) best = gV;
         const bool edge = best.strength > 74;
-        const int sector = edge ? Sector(best.gh, best.gv) : 0;
+        const int sector = edge ? EdgeSector(best.gh, best.gv) : 0;
 
         int32_t Yn = Y0, un, vn;
         if (level == 1) {

@@ -80,6 +80,9 @@ public:
     }
     int Pad() const { return pad_; }
     void Advance() { ++emitted_; }
+    // A band's ring: its first `rows` pushed rows are only read by the
+    // windows of later rows (they belong to the band above).
+    void SkipOutput(int64_t rows) { emitted_ = rows; }
 
 private:
     int n_ = 0, half_ = 0, width_ = 0, pad_ = 0;
@@ -107,6 +110,29 @@ void FinishProcessor::FilmRow(const uint16_t* in, uint16_t* out, int width) cons
     FilmColourRow16(*params_, *tables_, in, out, width);
 }
 
+// The per-band state of FinishRows: its own vignetting row position, window
+// ring and row buffers.
+struct FinishStage::BandState {
+    VignettingCorrection vignetting;
+    RowRing<uint8_t> sharp8;
+    RowRing<uint16_t> sharp16;
+    std::vector<uint8_t> entry8, film8;
+    std::vector<uint16_t> entry16, film16;
+
+    template <typename T>
+    RowRing<T>& Sharp() {
+        if constexpr (sizeof(T) == 1) return sharp8; else return sharp16;
+    }
+    template <typename T>
+    std::vector<T>& Entry() {
+        if constexpr (sizeof(T) == 1) return entry8; else return entry16;
+    }
+    template <typename T>
+    std::vector<T>& Film() {
+        if constexpr (sizeof(T) == 1) return film8; else return film16;
+    }
+};
+
 struct FinishStage::Impl {
     bool begun = false;
     int width = 0;
@@ -116,6 +142,10 @@ struct FinishStage::Impl {
     bool noiseOn = false;
     // FinishRows: the noise step over the whole finished region, in bands.
     FilmNoiseInPlace wholeNoise;
+    // FinishRows: the other steps in bands, and the rows around the cut.
+    VIGNETTING_BLOCK vignettingBlock{};
+    BandState bands[kMaxBands];
+    std::vector<uint8_t> seam;
     RowRing<uint8_t> sharp8;
     RowRing<uint16_t> sharp16;
     RowRing<uint8_t> noise8;
@@ -321,6 +351,7 @@ int32_t FinishStage::Begin() {
         vb.regionWidth = geometry_.regionWidth;
         vb.regionHeight = geometry_.regionHeight;
         vb.bitsPerSample = bits_;
+        s.vignettingBlock = vb;
         if (vignetting_.onCode == kVignettingOn) {
             if (const int32_t rc = s.vignetting.Setup(vb)) return FromVignetting(rc);
         } else {
@@ -488,49 +519,125 @@ void FinishStage::End() {
     s.entry8 = {}, s.film8 = {}, s.entry16 = {}, s.film16 = {};
 }
 
+template <typename T>
+int32_t FinishStage::FinishBand(const Band& band, const uint16_t* in, size_t inPitch, T* out, size_t outPitch,
+                                bool curves) {
+    Impl& s = *impl_;
+    BandState& b = s.bands[band.index];
+    const int w = s.width;
+    const int64_t h = geometry_.regionHeight;
+    const size_t samples = static_cast<size_t>(w) * 3;
+    const bool sharpen = sharpener_.Active();
+    const FinishProcessor& processor = ActiveProcessor();
+    // The rows this band reads: its own and, for the sharpening window, two
+    // on either side (edge rows repeat at the region's borders).
+    const int margin = sharpen ? Sharpener::kWindowRows / 2 : 0;
+    const int64_t first = std::max<int64_t>(0, band.begin - margin);
+    const int64_t last = std::min<int64_t>(h, band.end + margin);
+    const bool vignetting = s.vignetting.Active();
+    if (vignetting) {
+        if (const int32_t rc = b.vignetting.Setup(s.vignettingBlock)) return FromVignetting(rc);
+        if (const int32_t rc = b.vignetting.SeekRow(static_cast<int32_t>(first))) return FromVignetting(rc);
+    }
+    RowRing<T>& ring = b.Sharp<T>();
+    if (sharpen) {
+        ring.Reset(Sharpener::kWindowRows, w, Sharpener::kPad, true);
+        ring.SkipOutput(band.begin - first);
+    }
+    std::vector<T>& entry = b.Entry<T>();
+    std::vector<T>& film = b.Film<T>();
+    entry.resize(samples);
+    film.resize(samples);
+    auto emit = [&](const T* row, int64_t y) {
+        T* o = out + static_cast<size_t>(y) * outPitch;
+        processor.FilmRow(row, o, w);
+        if (curves) ApplyToneCurves(o);
+    };
+    const T* window[Sharpener::kWindowRows];
+    const int32_t* luma[Sharpener::kWindowRows];
+    auto drain = [&](bool flushing) {
+        while (ring.Ready(flushing)) {
+            ring.Window(window, luma);
+            if constexpr (sizeof(T) == 1)
+                processor.Sharpen()->Row8(window, luma, w, film.data());
+            else
+                processor.Sharpen()->Row16(window, luma, w, film.data());
+            emit(film.data(), first + ring.Emitted());
+            ring.Advance();
+        }
+    };
+    for (int64_t r = first; r < last; ++r) {
+        // Entry conversion: 15-bit working values to 8 bits (v >> 7) or 16 bits (2 v).
+        const uint16_t* src = band.Row(in, inPitch, r);
+        uint16_t seen = 0;
+        for (size_t i = 0; i < samples; ++i) seen |= src[i];
+        if (seen & 0x8000) return kFinishErrBadArgument;  // not a 15-bit working value
+        T* dst = sharpen ? ring.NextSlot() : entry.data();
+        for (size_t i = 0; i < samples; ++i) {
+            if constexpr (sizeof(T) == 1)
+                dst[i] = static_cast<T>(src[i] >> 7);
+            else
+                dst[i] = static_cast<T>(src[i] << 1);
+        }
+        if (vignetting)
+            if (const int32_t rc = b.vignetting.CorrectRow(dst, dst)) return FromVignetting(rc);
+        if (!sharpen) {
+            emit(dst, r);
+            continue;
+        }
+        ring.Commit();
+        drain(false);
+    }
+    if (sharpen && last == h) drain(true);
+    if (sharpen && first + ring.Emitted() != band.end) return kFinishErrProcessing;
+    return kFinishOk;
+}
+
 int32_t FinishStage::FinishRows(const uint16_t* in, size_t inPitch, void* out, size_t outPitch) {
     if (in == nullptr || out == nullptr) return kFinishErrBadArgument;
     if (const int32_t rc = Begin()) return rc;
-    // With the whole region at hand the noise step runs after the others,
-    // on the finished rows in out and on two threads; the tone curves come
-    // after it, as in the row-by-row order.
+    // The noise step runs after the others, on the finished rows in out (in
+    // bands of its own); the tone curves come after it, as in the
+    // row-by-row order.
     Impl& s = *impl_;
     const bool deferNoise = s.noiseOn;
-    s.noiseOn = false;
     const int64_t rows = geometry_.regionHeight;
-    int64_t done = 0;
-    auto pull = [&]() -> int32_t {
-        for (;;) {
-            if (done >= rows) return kFinishOk;
-            void* dst = bits_ == 8 ? static_cast<void*>(static_cast<uint8_t*>(out) + done * outPitch)
-                                   : static_cast<void*>(static_cast<uint16_t*>(out) + done * outPitch);
-            const int32_t got = PullRow(dst);
-            if (got < 0) return got;
-            if (got == 0) return kFinishOk;
-            if (!deferNoise) ApplyToneCurves(dst);
-            ++done;
-        }
+    const int w = geometry_.regionWidth;
+    auto outRow = [&](int64_t y) {
+        return bits_ == 8 ? static_cast<void*>(static_cast<uint8_t*>(out) + y * outPitch)
+                          : static_cast<void*>(static_cast<uint16_t*>(out) + y * outPitch);
     };
     int32_t rc = kFinishOk;
-    for (int64_t y = 0; y < rows && rc == kFinishOk; ++y) {
-        const int32_t pushed = PushRow(in + y * inPitch);
-        rc = pushed < 0 ? pushed : pull();
-    }
-    if (rc == kFinishOk) {
-        const int32_t flushed = Flush();
-        rc = flushed < 0 ? flushed : pull();
-    }
-    if (rc == kFinishOk && done != rows) rc = kFinishErrProcessing;
-    if (rc == kFinishOk && deferNoise) {
-        const int level = params_.noiseLevel;
-        const int w = geometry_.regionWidth, h = static_cast<int>(rows);
-        const int nrc = bits_ == 8 ? s.wholeNoise.Run8(static_cast<uint8_t*>(out), outPitch, w, h, level)
-                                   : s.wholeNoise.Run16(static_cast<uint16_t*>(out), outPitch, w, h, level);
-        if (nrc == kFilmNoiseOutOfMemory) rc = kFinishErrOutOfMemory;
-        else if (nrc != kFilmNoiseOk) rc = kFinishErrBadArgument;
-        for (int64_t y = 0; y < rows && rc == kFinishOk; ++y)
-            ApplyToneCurves(bits_ == 8 ? static_cast<void*>(static_cast<uint8_t*>(out) + y * outPitch)
-                                       : static_cast<void*>(static_cast<uint16_t*>(out) + y * outPitch));
+    try {
+        int32_t bandRc[kMaxBands] = {kFinishOk, kFinishOk};
+        const int margin = sharpener_.Active() ? Sharpener::kWindowRows / 2 : 0;
+        const bool ran = RunBandsInPlace(
+            in, inPitch, static_cast<size_t>(w) * 3, rows, margin, s.seam,
+            [&](const Band& band) {
+                bandRc[band.index] =
+                    bits_ == 8 ? FinishBand<uint8_t>(band, in, inPitch, static_cast<uint8_t*>(out), outPitch, !deferNoise)
+                               : FinishBand<uint16_t>(band, in, inPitch, static_cast<uint16_t*>(out), outPitch,
+                                                      !deferNoise);
+            },
+            maxBands_);
+        rc = !ran ? kFinishErrOutOfMemory : bandRc[0] != kFinishOk ? bandRc[0] : bandRc[1];
+        if (rc == kFinishOk && deferNoise) {
+            const int level = params_.noiseLevel;
+            const int h = static_cast<int>(rows);
+            const int nrc = bits_ == 8 ? s.wholeNoise.Run8(static_cast<uint8_t*>(out), outPitch, w, h, level)
+                                       : s.wholeNoise.Run16(static_cast<uint16_t*>(out), outPitch, w, h, level);
+            if (nrc == kFilmNoiseOutOfMemory) rc = kFinishErrOutOfMemory;
+            else if (nrc != kFilmNoiseOk) rc = kFinishErrBadArgument;
+            if (rc == kFinishOk && toneCurves_.Active())
+                RunBands(
+                    rows, 0,
+                    [&](const Band& band) {
+                        for (int64_t y = band.begin; y < band.end; ++y) ApplyToneCurves(outRow(y));
+                    },
+                    maxBands_);
+        }
+    } catch (const std::bad_alloc&) {
+        rc = kFinishErrOutOfMemory;
     }
     End();
     return rc;

@@ -25,6 +25,7 @@
 #include <memory>
 #include <vector>
 
+#include "pipeline/band_runner.h"
 #include "pipeline/channel_tables.h"
 #include "pipeline/film_params.h"
 #include "pipeline/finish_codes.h"
@@ -127,13 +128,19 @@ public:
     // Frees the windows and buffers.
     void End();
 
-    // Whole-region helper: pushes every input row (pitch in samples), pulls
-    // and applies the tone curves into out (pitch in samples of the output
-    // depth). Calls Begin() and End() itself. With 16 bits out may be in
-    // (same pitch): a finished row is written only after its own input row
-    // has been taken into the stage, and the statistics image is read in
-    // Begin() only.
+    // Whole-region helper: finishes every input row (pitch in samples) and
+    // applies the tone curves into out (pitch in samples of the output
+    // depth), with the bytes of the row-by-row protocol. Calls Begin() and
+    // End() itself. The region is cut into bands run on two threads (one
+    // when a thread cannot start, the region is short, or SetMaxBands(1)
+    // asked for it); the Vivid analysis runs once, in Begin(), before them.
+    // With 16 bits out may be in (same pitch): within a band a finished row
+    // is written only after every input row its window reads has been
+    // taken, and the rows within the window's reach of the cut are copied
+    // before either band starts.
     int32_t FinishRows(const uint16_t* in, size_t inPitch, void* out, size_t outPitch);
+    // Most bands FinishRows uses (1 or 2; 2 unless set).
+    void SetMaxBands(int bands) { maxBands_ = bands < 2 ? 1 : 2; }
 
     const FILM_PARAMS& Params() const { return params_; }
     const CHANNEL_TABLES* Tables() const { return tables_.get(); }
@@ -149,6 +156,10 @@ private:
     template <typename T>
     int32_t AfterFilm(bool flushing);
     int32_t AnalyseStatistics();
+    struct BandState;
+    template <typename T>
+    int32_t FinishBand(const Band& band, const uint16_t* in, size_t inPitch, T* out, size_t outPitch,
+                       bool curves);
 
     FILM_INPUTS film_{};
     bool filmSet_ = false;
@@ -161,6 +172,7 @@ private:
     std::array<TONE_CURVE, 4> curves_{};
     FINISH_IMAGE_VIEW stats_{};
     bool forceAnalysis_ = false;
+    int maxBands_ = kMaxBands;
 
     std::shared_ptr<const CHANNEL_TABLES> tables_;
     Sharpener sharpener_;

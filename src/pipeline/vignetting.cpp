@@ -229,6 +229,13 @@ int32_t VignettingCorrection::CorrectRow(const void* in, void* out) {
     return kVignettingOk;
 }
 
+int32_t VignettingCorrection::SeekRow(int32_t row) {
+    if (!ready_) return kVignettingNotReady;
+    if (row < 0 || row >= block_.regionHeight) return kVignettingBadArgument;
+    row_ = row;
+    return kVignettingOk;
+}
+
 void VignettingCorrection::Correct8(const uint8_t* in, uint8_t* out, int32_t y) {
     const int32_t oR = block_.offsetRed, oG = block_.offsetGreen, oB = block_.offsetBlue;
     const int32_t* dither = kDither + (y & 3) * 4;

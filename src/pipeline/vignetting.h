@@ -87,6 +87,11 @@ public:
     // buffer. Returns 0 or a VignettingResult code.
     int32_t CorrectRow(const void* in, void* out);
 
+    // Makes region row `row` (0 .. regionHeight - 1) the next one CorrectRow
+    // corrects, so that a band of rows can be corrected by an object of its
+    // own. Returns 0 or kVignettingBadArgument / kVignettingNotReady.
+    int32_t SeekRow(int32_t row);
+
     // Frees the tables; the object is not ready until the next Setup.
     void End();
 

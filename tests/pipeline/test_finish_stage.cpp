@@ -6,8 +6,13 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include "pipeline/band_runner.h"
 #include "pipeline/film_params.h"
 #include "pipeline/finish_codes.h"
 #include "pipeline/finish_stage.h"
@@ -603,6 +608,132 @@ TEST(FinishStageProtocol, InPlaceEqualsSeparateOutput) {
         for (int y = 0; y < h; ++y)
             for (int i = 0; i < w * 3; ++i)
                 ASSERT_EQ(inPlace[y * pitch + i], separate[y * pitch + i]) << c.what << " row " << y << " sample " << i;
+    }
+}
+
+std::thread RefuseThreads(std::function<void()>) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+}
+
+// FinishRows cuts the region into two bands on two threads. Over a table of
+// heights (below the two-band minimum of 64 rows, at it, odd, the cut at
+// 32/33 with the sharpening window reaching two rows across it) and of
+// parameter sets, its bytes equal those of the row-by-row protocol (one
+// thread, rows pushed and pulled in order): into a separate buffer at 8 and
+// 16 bits, in place at 16 bits, with one band asked for, and with helper
+// threads refused (the one-thread fall-back).
+TEST(FinishStageProtocol, BandsGiveTheBytesOfTheRowByRowProtocol) {
+    const int w = 23;
+    const size_t pitch = static_cast<size_t>(w) * 3 + 2;
+    struct Case {
+        const char* what;
+        int type, edge, noise;
+        bool vignetting, curves;
+    };
+    const Case cases[] = {
+        {"Color default", kFilmColor, 0, 0, false, false},
+        {"Color sharpening 4 noise 2 curves", kFilmColor, 4, 2, false, true},
+        {"Vivid noise 5 vignetting", kFilmVivid, 3, 5, true, false},
+        {"B&W softening curves", kFilmBlackWhite, -3, 0, false, true},
+        {"Sepia noise 1 softening vignetting curves", kFilmSepia, -4, 1, true, true},
+        {"Color noise 3 no sharpening vignetting", kFilmColor, 0, 3, true, false},
+    };
+    std::array<TONE_CURVE, 4> curves{};
+    curves[0].count = 3;
+    const uint8_t pts[3][2] = {{0, 10}, {120, 140}, {255, 240}};
+    for (int i = 0; i < 3; ++i) curves[0].points[i][0] = pts[i][0], curves[0].points[i][1] = pts[i][1];
+    curves[2].count = 2;
+    curves[2].points[0][0] = 0, curves[2].points[0][1] = 20;
+    curves[2].points[1][0] = 255, curves[2].points[1][1] = 230;
+
+    for (const int h : {5, 63, 64, 65, 71, 129}) {
+        std::vector<uint16_t> in(pitch * static_cast<size_t>(h));
+        uint32_t seed = 777u + static_cast<uint32_t>(h);
+        for (uint16_t& v : in) {
+            seed = seed * 1103515245u + 12345u;
+            v = static_cast<uint16_t>((seed >> 9) & 0x7fff);
+        }
+        for (const Case& c : cases) {
+            for (const int bits : {8, 16}) {
+                const std::string what = std::string(c.what) + ", height " + std::to_string(h) + ", " +
+                                         std::to_string(bits) + " bits";
+                auto setUp = [&](FinishStage& st, const uint16_t* stats) {
+                    FILM_INPUTS f = Film(c.type);
+                    f.edgeEnhance = c.edge;
+                    f.noiseReduction = c.noise;
+                    EXPECT_EQ(st.SetFilm(f), kFinishOk);
+                    FINISH_GEOMETRY g = Geometry(w, h);
+                    g.imageWidth = 40, g.imageHeight = 150;   // the region inside a larger picture
+                    g.regionX = 9, g.regionY = 11;
+                    EXPECT_EQ(st.SetGeometry(g, bits), kFinishOk);
+                    if (c.vignetting) {
+                        FINISH_VIGNETTING v;
+                        v.onCode = kVignettingOn;
+                        v.focalLength = 15;
+                        v.intensity = 9;
+                        EXPECT_EQ(st.SetVignetting(v), kFinishOk);
+                    }
+                    if (c.curves) { EXPECT_EQ(st.SetToneCurves(curves), kFinishOk); }
+                    st.SetStatisticsImage(FINISH_IMAGE_VIEW{stats, w, h, pitch, false}, true);
+                };
+                const size_t rowBytes = static_cast<size_t>(w) * 3 * static_cast<size_t>(bits / 8);
+                // The reference: one row in, every waiting row out, curves on each.
+                std::vector<uint8_t> expected(rowBytes * static_cast<size_t>(h));
+                {
+                    FinishStage st;
+                    setUp(st, in.data());
+                    ASSERT_EQ(st.Begin(), kFinishOk) << what;
+                    size_t done = 0;
+                    auto pull = [&] {
+                        while (done < static_cast<size_t>(h) && st.PullRow(&expected[done * rowBytes]) == 1)
+                            st.ApplyToneCurves(&expected[done++ * rowBytes]);
+                    };
+                    for (int y = 0; y < h; ++y) {
+                        ASSERT_GE(st.PushRow(&in[static_cast<size_t>(y) * pitch]), 0) << what;
+                        pull();
+                    }
+                    ASSERT_GE(st.Flush(), 0) << what;
+                    pull();
+                    ASSERT_EQ(done, static_cast<size_t>(h)) << what;
+                    st.End();
+                }
+                // FinishRows into a buffer of `pitch` samples per row.
+                auto compare = [&](const std::vector<uint16_t>& out16, const std::vector<uint8_t>& out8,
+                                   const char* how) {
+                    for (int y = 0; y < h; ++y)
+                        for (int i = 0; i < w * 3; ++i) {
+                            const size_t at = static_cast<size_t>(y) * pitch + static_cast<size_t>(i);
+                            const size_t ref = static_cast<size_t>(y) * w * 3 + static_cast<size_t>(i);
+                            const int got = bits == 8 ? out8[at] : out16[at];
+                            const int want = bits == 8 ? expected[ref]
+                                                       : reinterpret_cast<const uint16_t*>(expected.data())[ref];
+                            ASSERT_EQ(got, want) << what << ", " << how << ", row " << y << " sample " << i;
+                        }
+                };
+                for (const int mode : {0, 1, 2}) {   // two bands, one band asked for, threads refused
+                    const char* how = mode == 0 ? "two bands" : mode == 1 ? "one band" : "threads refused";
+                    if (mode == 2) SetThreadStarter(&RefuseThreads);
+                    FinishStage st;
+                    setUp(st, in.data());
+                    if (mode == 1) st.SetMaxBands(1);
+                    std::vector<uint16_t> out16(bits == 16 ? pitch * static_cast<size_t>(h) : 0);
+                    std::vector<uint8_t> out8(bits == 8 ? pitch * static_cast<size_t>(h) : 0);
+                    void* out = bits == 8 ? static_cast<void*>(out8.data()) : static_cast<void*>(out16.data());
+                    EXPECT_EQ(st.FinishRows(in.data(), pitch, out, pitch), kFinishOk) << what << ", " << how;
+                    compare(out16, out8, how);
+                    if (bits == 16) {
+                        std::vector<uint16_t> inPlace = in;
+                        FinishStage st2;
+                        setUp(st2, inPlace.data());
+                        if (mode == 1) st2.SetMaxBands(1);
+                        EXPECT_EQ(st2.FinishRows(inPlace.data(), pitch, inPlace.data(), pitch), kFinishOk)
+                            << what << ", in place, " << how;
+                        compare(inPlace, out8, (std::string("in place, ") + how).c_str());
+                    }
+                    if (mode == 2) SetThreadStarter(nullptr);
+                }
+            }
+        }
     }
 }
 
