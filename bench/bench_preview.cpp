@@ -49,10 +49,12 @@ void BM_OpenInPreview(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenInPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// One render after a parameter change (exposure: colour and small preview
-// redone) of a developed file. Arguments: view width, height, zoom, corner x,
-// y. CPU time is this thread's; the _process variants count every thread.
-void BM_RenderAfterChange(benchmark::State& state) {
+// One render after a parameter change of a developed file: the exposure
+// (colour, small preview and finishing redone) or, for the _finishing
+// variant, the edge enhancement (finishing and small preview only).
+// Arguments: view width, height, zoom, corner x, y. CPU time is this
+// thread's; the _process variants count every thread.
+void RenderAfterChange(benchmark::State& state, bool finishingOnly) {
     EngCreatePreviewEngine();
     int32_t id = 0;
     EngOpenFile(RawPath().c_str(), &id);
@@ -65,14 +67,17 @@ void BM_RenderAfterChange(benchmark::State& state) {
     if (EngRenderView(id, p.get(), &req, &out)) state.SkipWithError("first render");
     int k = 0;
     for (auto _ : state) {
-        p->exposure = (++k % 2) ? 3 : -3;
+        if (finishingOnly) p->edgeEnhance = (++k % 2) ? 3 : -3;
+        else p->exposure = (++k % 2) ? 3 : -3;
         p->redoSmallPreview = 1;
-        p->redoColour = 1;
+        p->redoColour = finishingOnly ? 0 : 1;
         req = VIEW_REQUEST{x, y, w, h, zoom, 0};
         if (EngRenderView(id, p.get(), &req, &out)) state.SkipWithError("render");
     }
     EngDestroyPreviewEngine();
 }
+void BM_RenderAfterChange(benchmark::State& state) { RenderAfterChange(state, false); }
+void BM_RenderAfterFinishingChange(benchmark::State& state) { RenderAfterChange(state, true); }
 // Fit of a 1000 x 700 window (33 %), of a 1600 x 1000 window (50 %: the
 // whole picture in 1504 x 1000), and 100 % views of both sizes.
 #define AFTER_CHANGE_CASES(b)                                                   \
@@ -83,6 +88,7 @@ void BM_RenderAfterChange(benchmark::State& state) {
         ->Unit(benchmark::kMillisecond)
 AFTER_CHANGE_CASES(BENCHMARK(BM_RenderAfterChange));
 AFTER_CHANGE_CASES(BENCHMARK(BM_RenderAfterChange)->Name("BM_RenderAfterChange_process")->MeasureProcessCPUTime());
+AFTER_CHANGE_CASES(BENCHMARK(BM_RenderAfterFinishingChange));
 
 // Opening a file to its first sharp view: prepare, every development row,
 // end, and the first render at the fitting zoom of a 1600 x 1000 window.

@@ -20,6 +20,14 @@ void ColouredViewCache::KeepPass(const COLOUR_PASS& pass) {
     tone_ = pass.toneTable;
 }
 
+bool ColouredViewCache::Reuse(const COLOUR_PASS& pass, int32_t width, int32_t height, int32_t zoom, int64_t g,
+                              int64_t m) {
+    if (!valid_ || width != width_ || height != height_ || zoom != zoom_ || g != g_ || m != m_ || !SamePass(pass))
+        return false;
+    colouredPixels_ = 0;
+    return true;
+}
+
 void ColouredViewCache::Colour(const COLOUR_PASS& pass, int32_t width, int32_t height, int32_t zoom, int64_t g,
                                int64_t m, int threads) {
     PageVector<uint16_t>& view = next();

@@ -41,7 +41,12 @@ public:
     void Colour(const COLOUR_PASS& pass, int32_t width, int32_t height, int32_t zoom, int64_t g, int64_t m,
                 int threads);
 
-    // Pixels coloured by the last Colour call (the rest were copied).
+    // True when the kept view is this very view (size, zoom, region start)
+    // coloured by a pass with equal tables: current() already holds it, so
+    // neither the view cut nor Colour is needed (nothing is coloured).
+    bool Reuse(const COLOUR_PASS& pass, int32_t width, int32_t height, int32_t zoom, int64_t g, int64_t m);
+
+    // Pixels coloured by the last Colour or Reuse call (the rest were copied).
     int64_t colouredPixels() const { return colouredPixels_; }
 
 private:

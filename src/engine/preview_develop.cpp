@@ -328,11 +328,16 @@ public:
             return ENG_OK;
         case StageId::ViewCut:
             // Nearest neighbour, bottom row first.
-            return cut_.Run(file_.working.data(), file_.workWidth, file_.workHeight, dev_.view.next(), &startRow_,
-                            &startColumn_);
+            // Nothing to cut or colour when the kept coloured view is this
+            // very view with an equal colour pass (a change of the finishing
+            // alone, or the same view again); the colour pass is prepared.
+            if (int rc = cut_.Start(file_.workWidth, file_.workHeight, &startRow_, &startColumn_)) return rc;
+            viewKept_ = dev_.view.Reuse(dev_.colour, vw, vh, request_->zoom, startRow_, startColumn_);
+            if (viewKept_) return ENG_OK;
+            return cut_.Run(file_.working.data(), file_.workWidth, file_.workHeight, dev_.view.next());
         case StageId::Colour:
             // What the last view showed of this view is taken from it.
-            dev_.view.Colour(dev_.colour, vw, vh, request_->zoom, startRow_, startColumn_, 2);
+            if (!viewKept_) dev_.view.Colour(dev_.colour, vw, vh, request_->zoom, startRow_, startColumn_, 2);
             return ENG_OK;
         case StageId::SmallPreview:
             // Its colour version first, as the view's finishing reads it; its
@@ -416,7 +421,8 @@ private:
     int32_t bits_;
     RotateStage rotate_;
     ViewCutStage cut_;
-    int64_t startRow_ = 0, startColumn_ = 0;   // where the view cut started
+    int64_t startRow_ = 0, startColumn_ = 0;   // where the view cut starts
+    bool viewKept_ = false;                    // the kept coloured view is this view
     FinishSettings settings_;
     bool firstSmall_ = false, redoSmall_ = false, recolourSmall_ = false;
     std::optional<BandWorker> smallWorker_;

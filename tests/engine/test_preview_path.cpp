@@ -266,34 +266,42 @@ TEST_F(PreviewPath, ViewCutExamples) {
 // show from the kept coloured view: the display equals a render of the same
 // view after one of another zoom (all of it coloured afresh). Cases: scrolls
 // in each direction, no overlap, another view size, zooms 50 and 33 with
-// odd corners, the right edge (the last column repeated), a parameter change
-// in between (nothing kept), 16-bit output.
+// odd corners, the right edge (the last column repeated), a colour change
+// in between (nothing kept), 16-bit output; and the same view again, also
+// after a change of the finishing alone (all of it kept).
 TEST_F(PreviewPath, ScrolledViewEqualsAFreshRender) {
     const int32_t id = DevelopedFile();
     ASSERT_EQ(File(id).rotation, 0);
     const auto base = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
-    auto changed = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
-    changed->exposure = 5;
+    auto colour = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    colour->exposure = 5;
+    auto finishing = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    finishing->edgeEnhance = 4;
+    enum Change { kNone, kColour, kFinishing };
     const struct {
         VIEW_REQUEST before, after;
-        bool change;
+        Change change;
         int32_t bits;
         int64_t coloured;   // pixels coloured by the second render
     } cases[] = {
-        {{100, 100, 300, 200, 100, 0}, {116, 108, 300, 200, 100, 0}, false, 8, 300 * 200 - 284 * 192},
-        {{100, 100, 300, 200, 100, 0}, {84, 92, 300, 200, 100, 0}, false, 8, 300 * 200 - 284 * 192},
-        {{100, 100, 300, 200, 100, 0}, {1000, 1000, 300, 200, 100, 0}, false, 8, 300 * 200},
-        {{100, 100, 300, 200, 100, 0}, {110, 90, 320, 180, 100, 0}, false, 8, 320 * 180 - 290 * 170},
-        {{101, 51, 300, 200, 50, 0}, {133, 77, 300, 200, 50, 0}, false, 8, 300 * 200 - 284 * 187},
-        {{0, 0, 300, 200, 33, 0}, {37, 12, 300, 200, 33, 0}, false, 8, 300 * 200 - 287 * 196},
-        {{2800, 0, 300, 200, 100, 0}, {2816, 8, 300, 200, 100, 0}, false, 8, 300 * 200 - 284 * 192},
-        {{100, 100, 300, 200, 100, 0}, {116, 108, 300, 200, 100, 0}, true, 8, 300 * 200},
-        {{100, 100, 300, 200, 100, 0}, {116, 108, 300, 200, 100, 0}, false, 16, 300 * 200 - 284 * 192},
+        {{100, 100, 300, 200, 100, 0}, {116, 108, 300, 200, 100, 0}, kNone, 8, 300 * 200 - 284 * 192},
+        {{100, 100, 300, 200, 100, 0}, {84, 92, 300, 200, 100, 0}, kNone, 8, 300 * 200 - 284 * 192},
+        {{100, 100, 300, 200, 100, 0}, {1000, 1000, 300, 200, 100, 0}, kNone, 8, 300 * 200},
+        {{100, 100, 300, 200, 100, 0}, {110, 90, 320, 180, 100, 0}, kNone, 8, 320 * 180 - 290 * 170},
+        {{101, 51, 300, 200, 50, 0}, {133, 77, 300, 200, 50, 0}, kNone, 8, 300 * 200 - 284 * 187},
+        {{0, 0, 300, 200, 33, 0}, {37, 12, 300, 200, 33, 0}, kNone, 8, 300 * 200 - 287 * 196},
+        {{2800, 0, 300, 200, 100, 0}, {2816, 8, 300, 200, 100, 0}, kNone, 8, 300 * 200 - 284 * 192},
+        {{100, 100, 300, 200, 100, 0}, {116, 108, 300, 200, 100, 0}, kColour, 8, 300 * 200},
+        {{100, 100, 300, 200, 100, 0}, {116, 108, 300, 200, 100, 0}, kNone, 16, 300 * 200 - 284 * 192},
+        {{100, 100, 300, 200, 100, 0}, {100, 100, 300, 200, 100, 0}, kNone, 8, 0},
+        {{100, 100, 300, 200, 100, 0}, {100, 100, 300, 200, 100, 0}, kFinishing, 8, 0},
+        {{100, 100, 300, 200, 100, 0}, {100, 100, 300, 200, 100, 0}, kColour, 8, 300 * 200},
     };
     for (const auto& c : cases) {
         const std::string name = std::to_string(c.after.x) + "," + std::to_string(c.after.y) + " zoom " +
-                                 std::to_string(c.after.zoom) + (c.change ? " changed" : "");
-        ENHANCE_PARAM* second = c.change ? changed.get() : base.get();
+                                 std::to_string(c.after.zoom) + " change " + std::to_string(int(c.change));
+        ENHANCE_PARAM* second =
+            c.change == kColour ? colour.get() : c.change == kFinishing ? finishing.get() : base.get();
         auto render = [&](const VIEW_REQUEST& view, ENHANCE_PARAM* p, int32_t bits) {
             VIEW_REQUEST req = view;
             VIEW_OUTPUT out{bits, nullptr};
