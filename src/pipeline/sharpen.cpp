@@ -4,6 +4,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include "pipeline/row_pass_target.h"
+
 namespace lumidesk {
 
 void Sharpener::Configure(int32_t amount, int32_t threshold) {
@@ -35,16 +37,62 @@ void Sharpener::Configure(int32_t amount, int32_t threshold) {
     }
 }
 
-void Sharpener::Luma8(const uint8_t* row, int n, int32_t* luma) {
+namespace {
+
+LUMIDESK_ROW_PASS
+void LumaRow8(const uint8_t* row, int n, int32_t* __restrict luma) {
+    for (int i = 0; i < n; ++i) luma[i] = (38 * row[3 * i] + 76 * row[3 * i + 1] + 14 * row[3 * i + 2]) >> 7;
+}
+LUMIDESK_ROW_PASS
+void LumaRow16(const uint16_t* row, int n, int32_t* __restrict luma) {
     for (int i = 0; i < n; ++i) luma[i] = (38 * row[3 * i] + 76 * row[3 * i + 1] + 14 * row[3 * i + 2]) >> 7;
 }
 
-void Sharpener::Luma16(const uint16_t* row, int n, int32_t* luma) {
-    for (int i = 0; i < n; ++i) luma[i] = (38 * row[3 * i] + 76 * row[3 * i + 1] + 14 * row[3 * i + 2]) >> 7;
+}  // namespace
+
+void Sharpener::Luma8(const uint8_t* row, int n, int32_t* luma) { LumaRow8(row, n, luma); }
+
+void Sharpener::Luma16(const uint16_t* row, int n, int32_t* luma) { LumaRow16(row, n, luma); }
+
+namespace {
+
+// Sharpening of every pixel in 32-bit arithmetic: M is at most 328 x 65535
+// and |k (Y - M)| < 2^31 while k <= 32767 (|Y - M| <= 65535), so every value
+// is the one the 64-bit form computes.
+template <typename T>
+LUMIDESK_ROW_BODY void SharpenEveryPixel(const T* C, const int32_t* L0, const int32_t* L1, const int32_t* L2,
+                                         const int32_t* L3, const int32_t* L4, int width, int32_t k, int32_t kMax,
+                                         T* __restrict out) {
+    for (int x = 0; x < width; ++x) {
+        const int32_t Y = L2[x];
+        const int32_t u = int32_t{C[3 * x]} - Y;
+        const int32_t v = int32_t{C[3 * x + 2]} - Y;
+        const int32_t M = (128 * Y + 32 * (L1[x - 1] + L1[x + 1] + L3[x - 1] + L3[x + 1]) +
+                           16 * (L0[x] + L4[x] + L2[x - 2] + L2[x + 2]) +
+                           2 * (L0[x - 2] + L0[x + 2] + L4[x - 2] + L4[x + 2])) /
+                          328;
+        const int32_t Yn = std::clamp(Y + ((k * (Y - M)) >> 8), 0, kMax);
+        out[3 * x] = static_cast<T>(std::clamp(Yn + u, 0, kMax));
+        out[3 * x + 1] = static_cast<T>(std::clamp(Yn - (11 * v + 30 * u) / 59, 0, kMax));
+        out[3 * x + 2] = static_cast<T>(std::clamp(Yn + v, 0, kMax));
+    }
 }
+LUMIDESK_ROW_PASS
+void SharpenEveryPixel16(const uint16_t* C, const int32_t* L0, const int32_t* L1, const int32_t* L2,
+                         const int32_t* L3, const int32_t* L4, int width, int32_t k, uint16_t* __restrict out) {
+    SharpenEveryPixel(C, L0, L1, L2, L3, L4, width, k, 65535, out);
+}
+LUMIDESK_ROW_PASS
+void SharpenEveryPixel8(const uint8_t* C, const int32_t* L0, const int32_t* L1, const int32_t* L2,
+                        const int32_t* L3, const int32_t* L4, int width, int32_t k, uint8_t* __restrict out) {
+    SharpenEveryPixel(C, L0, L1, L2, L3, L4, width, k, 255, out);
+}
+
+}  // namespace
 
 template <typename T, bool Wide>
-void Sharpener::RowImpl(const T* const* rows, const int32_t* const* luma, int width, T* out) const {
+void Sharpener::RowImpl(const T* const* rows, const int32_t* const* luma, int width, T* out,
+                        bool reference) const {
     // 8-bit values keep every product within 32 bits; 16-bit ones use 64.
     using Acc = std::conditional_t<Wide, int64_t, int32_t>;
     constexpr Acc kMax = Wide ? 65535 : 255;
@@ -65,8 +113,16 @@ void Sharpener::RowImpl(const T* const* rows, const int32_t* const* luma, int wi
     // 8-bit products stay in 32 bits: |Y - M| <= 255 and a k of 2^16 already
     // moves every differing pixel past the sample range.
     const Acc k = Wide ? static_cast<Acc>(k_) : static_cast<Acc>(std::min<int64_t>(k_, 65536));
+    if (amount_ > 0 && !testAll && k <= 32767 && !reference) {
+        // The common case: sharpen every pixel, in 32 bits.
+        if constexpr (Wide)
+            SharpenEveryPixel16(C, L0, L1, L2, L3, L4, width, static_cast<int32_t>(k), out);
+        else
+            SharpenEveryPixel8(C, L0, L1, L2, L3, L4, width, static_cast<int32_t>(k), out);
+        return;
+    }
     if (amount_ > 0 && !testAll) {
-        // The common case: sharpen every pixel.
+        // Sharpen every pixel with a large k.
         for (int x = 0; x < width; ++x) {
             const Acc Y = L2[x];
             const Acc u = Acc{C[3 * x]} - Y;
@@ -123,12 +179,22 @@ void Sharpener::RowImpl(const T* const* rows, const int32_t* const* luma, int wi
 }
 
 void Sharpener::Row8(const uint8_t* const* rows, const int32_t* const* luma, int width, uint8_t* out) const {
-    RowImpl<uint8_t, false>(rows, luma, width, out);
+    RowImpl<uint8_t, false>(rows, luma, width, out, false);
 }
 
 void Sharpener::Row16(const uint16_t* const* rows, const int32_t* const* luma, int width,
                       uint16_t* out) const {
-    RowImpl<uint16_t, true>(rows, luma, width, out);
+    RowImpl<uint16_t, true>(rows, luma, width, out, false);
+}
+
+void Sharpener::Row8Reference(const uint8_t* const* rows, const int32_t* const* luma, int width,
+                              uint8_t* out) const {
+    RowImpl<uint8_t, false>(rows, luma, width, out, true);
+}
+
+void Sharpener::Row16Reference(const uint16_t* const* rows, const int32_t* const* luma, int width,
+                               uint16_t* out) const {
+    RowImpl<uint16_t, true>(rows, luma, width, out, true);
 }
 
 }  // namespace lumidesk
