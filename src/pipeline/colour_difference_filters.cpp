@@ -120,17 +120,23 @@ void ChromaMedianRow(PlanarRow above, PlanarRow centre, PlanarRow below, int wid
     // next pixel.  An unfiltered pixel keeps its value, so writing it back
     // and sorting its column again changes nothing.
     SortedColumn left = Sort3(at(a0, a2, 0), at(c0, c2, 0), at(b0, b2, 0));
-    SortedColumn mid = Sort3(at(a0, a2, 1), at(c0, c2, 1), at(b0, b2, 1));
+    // The centre column as read (above, centre, below) and sorted.
+    ChromaLanes ma = at(a0, a2, 1), mc = at(c0, c2, 1), mb = at(b0, b2, 1);
+    SortedColumn mid = Sort3(ma, mc, mb);
     for (int x = 1; x < width - 1; ++x) {
-        const SortedColumn right = Sort3(at(a0, a2, x + 1), at(c0, c2, x + 1), at(b0, b2, x + 1));
+        const ChromaLanes ra = at(a0, a2, x + 1), rc = at(c0, c2, x + 1), rb = at(b0, b2, x + 1);
+        const SortedColumn right = Sort3(ra, rc, rb);
         const ChromaLanes median = Median9(left, mid, right);
         // All ones in every lane where the pixel is filtered.
         const int16_t on = static_cast<int16_t>(classes[x] != 0 ? -1 : 0);
         const ChromaLanes filtered = {on, on, on, on, on, on, on, on};
-        const ChromaLanes v = (median & filtered) | (at(c0, c2, x) & ~filtered);
+        const ChromaLanes v = (median & filtered) | (mc & ~filtered);
         c0[x] = v[0];
         c2[x] = v[1];
-        left = Sort3(at(a0, a2, x), v, at(b0, b2, x));
+        left = Sort3(ma, v, mb);
+        ma = ra;
+        mc = rc;
+        mb = rb;
         mid = right;
     }
 }
