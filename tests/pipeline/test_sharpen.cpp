@@ -1,7 +1,8 @@
 // Sharpening rows against their reference form: random windows, the extreme
 // samples and flat windows (equal neighbours), for amounts on both sides of
 // the largest k the 32-bit row takes (k = 256 a / 10 <= 32767, a <= 1279)
-// and for softening and the gradient threshold.
+// and for softening and gradient thresholds (0 = every pixel, up to the
+// largest the 32-bit row takes, beyond, and negative).
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ void CompareRows(int maxv, unsigned seed) {
     std::mt19937 rng(seed);
     const int widths[] = {1, 2, 5, 67};
     const int32_t amounts[] = {1, 8, 37, 300, 1279, 1280, 5000, 700000, -1, -3};
-    const int32_t thresholds[] = {0, 3};
+    const int32_t thresholds[] = {0, 1, 3, 30, 32767, 40000, -3};
     for (const int width : widths) {
         const int padded = width + 2 * Sharpener::kPad;
         for (int kind = 0; kind < 4; ++kind) {
