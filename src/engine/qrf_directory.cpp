@@ -124,8 +124,8 @@ int CheckStructure(RawSource& src) {
 
     Directory d0;
     if (!ReadDirectory(src, order, ifd0, d0) || d0.next != 0) return kRawStructure;
-    const IfdEntry* sub = d0.find(kTagSubIfds);
-    const IfdEntry* exifPtr = d0.find(kTagExifIfd);
+    const IfdEntry* sub = d0.find(tag::kSubIfds);
+    const IfdEntry* exifPtr = d0.find(tag::kExifIfd);
     if (!sub || !exifPtr) return kRawStructure;
     uint32_t rawOffset = 0, exifOffset = 0;
     if (!FirstNumber(src, order, *sub, &rawOffset) || !FirstNumber(src, order, *exifPtr, &exifOffset))
@@ -133,7 +133,7 @@ int CheckStructure(RawSource& src) {
 
     Directory exif;
     if (!ReadDirectory(src, order, exifOffset, exif) || exif.next != 0) return kRawStructure;
-    const IfdEntry* maker = exif.find(kTagMakerNote);
+    const IfdEntry* maker = exif.find(tag::kMakerNote);
     if (!maker) return kRawStructure;
 
     uint8_t sig[kMakerSignatureSize];
@@ -142,9 +142,9 @@ int CheckStructure(RawSource& src) {
 
     Directory raw;
     if (!ReadDirectory(src, order, rawOffset, raw) || raw.next != 0) return kRawStructure;
-    const IfdEntry* bits = raw.find(kTagBitsPerSample);
-    const IfdEntry* comp = raw.find(kTagCompression);
-    const IfdEntry* photo = raw.find(kTagPhotometric);
+    const IfdEntry* bits = raw.find(tag::kBitsPerSample);
+    const IfdEntry* comp = raw.find(tag::kCompression);
+    const IfdEntry* photo = raw.find(tag::kPhotometric);
     uint32_t vb = 0, vc = 0, vp = 0;
     if (!bits || !comp || !photo) return kRawStructure;
     if (!FirstNumber(src, order, *bits, &vb) || !FirstNumber(src, order, *comp, &vc) ||
@@ -160,12 +160,12 @@ int WalkToMaker(RawSource& src, ByteOrder* order, Directory* ifd0, Directory* ma
     uint32_t ifd0Offset = 0;
     if (!ReadHeader(src, *order, &version, &ifd0Offset)) return kRawReadFailed;
     if (!ReadDirectory(src, *order, ifd0Offset, *ifd0)) return kRawReadFailed;
-    const IfdEntry* exifPtr = ifd0->find(kTagExifIfd);
+    const IfdEntry* exifPtr = ifd0->find(tag::kExifIfd);
     uint32_t exifOffset = 0;
     if (!exifPtr || !FirstNumber(src, *order, *exifPtr, &exifOffset)) return kRawStructure;
     Directory exif;
     if (!ReadDirectory(src, *order, exifOffset, exif)) return kRawReadFailed;
-    const IfdEntry* mk = exif.find(kTagMakerNote);
+    const IfdEntry* mk = exif.find(tag::kMakerNote);
     if (!mk) return kRawStructure;
     const uint64_t makerAt = mk->fieldNumber(*order);
     uint8_t sig[kMakerSignatureSize];

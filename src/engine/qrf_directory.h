@@ -1,7 +1,8 @@
 // The directory walk of a .qrf file: the header, the 12-byte entries of a
-// directory, entry values, the chain IFD0 -> Exif -> maker note with its
-// signature, and the validity check built on them. Shared by the parts of the
-// raw file reader.
+// directory read through the bounded byte reader, entry values, the chain
+// IFD0 -> Exif -> maker note with its signature, and the validity check built
+// on them. Shared by the parts of the raw file reader; the tags are those of
+// the shared tag table (shared/tiff_tags.h).
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 
 #include "engine/qrf_reader.h"
 #include "shared/byte_stream.h"
+#include "shared/tiff_tags.h"
 
 // The number readers and the entry loops run up to 65535 times per directory
 // and decide nothing of their own; a fuzzing build leaves them out of its
@@ -23,28 +25,6 @@
 #endif
 
 namespace lumidesk::qrf {
-
-// Tags of the directories.
-enum : uint16_t {
-    kTagNewSubfileType = 254, kTagImageWidth = 256, kTagImageLength = 257, kTagBitsPerSample = 258,
-    kTagCompression = 259, kTagPhotometric = 262, kTagImageDescription = 270, kTagMake = 271,
-    kTagModel = 272, kTagStripOffsets = 273, kTagOrientation = 274, kTagSamplesPerPixel = 277,
-    kTagRowsPerStrip = 278, kTagStripByteCounts = 279, kTagXResolution = 282, kTagYResolution = 283,
-    kTagPlanarConfiguration = 284, kTagResolutionUnit = 296, kTagSoftware = 305, kTagDateTime = 306,
-    kTagSubIfds = 330, kTagCfaRepeatPatternDim = 33421, kTagCfaPattern = 33422,
-    kTagExposureTime = 33434, kTagExifIfd = 34665, kTagExposureProgram = 34850, kTagIso = 34855,
-    kTagExifVersion = 36864, kTagDateTimeOriginal = 36867, kTagDateTimeDigitized = 36868,
-    kTagStandardId = 37398, kTagExposureBias = 37380, kTagMeteringMode = 37383,
-    kTagLightSource = 37384, kTagFlash = 37385, kTagMakerNote = 37500, kTagColorSpace = 40961,
-    kTagPixelXDimension = 40962, kTagPixelYDimension = 40963, kTagFileSource = 41728,
-    kTagSceneType = 41729, kTagCustomRendered = 41985, kTagExposureMode = 41986,
-    kTagWhiteBalance = 41987, kTagSceneCaptureType = 41990, kTagGainControl = 41991,
-    kMakerTag0201 = 0x0201, kMakerColourMode = 0x0203, kMakerMonoFilter = 0x0206,
-    kMakerCameraName = 0x0209, kMakerTag020A = 0x020A, kMakerImageWidth = 0x020B,
-    kMakerImageHeight = 0x020C, kMakerTag020D = 0x020D, kMakerPreview = 0x0280,
-    kMakerActiveArea = 0x0400, kMakerBlackLevels = 0x0401, kMakerPictureSettings = 0x0480,
-    kMakerThumbGeometry = 0x0D00, kMakerTag0E80 = 0x0E80
-};
 
 constexpr size_t kMakerSignatureSize = 6;
 constexpr size_t kMakerHeaderSize = 8;   // signature and two ignored bytes
