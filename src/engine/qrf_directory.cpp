@@ -21,14 +21,17 @@ std::vector<DirectoryStorage>& KeptStorages() {
     return kept;
 }
 
-// The first n entries of a directory block (the block holds them).
-LUMIDESK_PLAIN_LOOP void ParseEntries(ByteReader& in, uint32_t n, IfdEntry* out) {
+// The first n entries of a directory block. The block's size was checked
+// against the count before it was read, so the loop reads without a bounds
+// test per number.
+LUMIDESK_PLAIN_LOOP void ParseEntries(const uint8_t* block, uint32_t n, ByteOrder order, IfdEntry* out) {
     for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t* p = block + 12 * i;
         IfdEntry& e = out[i];
-        e.tag = in.u16();
-        e.type = in.u16();
-        e.count = in.u32();
-        in.bytes(e.field, 4);
+        e.tag = Read16(p, order);
+        e.type = Read16(p + 2, order);
+        e.count = Read32(p + 4, order);
+        std::memcpy(e.field, p + 8, 4);
     }
 }
 
@@ -65,11 +68,11 @@ bool ReadDirectory(RawSource& src, ByteOrder order, uint64_t offset, Directory& 
     const uint32_t parsed = static_cast<uint32_t>(std::min<uint64_t>(n, (uint64_t(written) + 11) / 12));
     dir.entries.clear();
     dir.entries.resize(n);
-    ByteReader in(block.data(), block.size(), order);
-    ParseEntries(in, parsed, dir.entries.data());
-    in.seek(12 * size_t(n));
-    dir.next = in.u32();
-    return in.ok();
+    ParseEntries(block.data(), parsed, order, dir.entries.data());
+    ByteReader tail(block.data(), block.size(), order);
+    tail.seek(12 * size_t(n));
+    dir.next = tail.u32();
+    return tail.ok();
 }
 
 bool ValuePrefix(RawSource& src, ByteOrder order, const IfdEntry& e, size_t maxBytes, std::vector<uint8_t>& out) {

@@ -39,9 +39,16 @@ inline uint32_t UnitSize(uint16_t type) {
     }
 }
 
-// A 16- or 32-bit number at the start of bytes that hold it, in the given order.
-LUMIDESK_PLAIN_LOOP inline uint16_t Read16(const uint8_t* b, ByteOrder o) { return ByteReader(b, 2, o).u16(); }
-LUMIDESK_PLAIN_LOOP inline uint32_t Read32(const uint8_t* b, ByteOrder o) { return ByteReader(b, 4, o).u32(); }
+// A 16- or 32-bit number at the start of bytes that hold it, in the given
+// order: for bytes already bounded (a directory block, an entry's field),
+// read in the entry loops without a bounds test per number.
+LUMIDESK_PLAIN_LOOP inline uint16_t Read16(const uint8_t* b, ByteOrder o) {
+    return o == ByteOrder::Big ? uint16_t(b[0] << 8 | b[1]) : uint16_t(b[1] << 8 | b[0]);
+}
+LUMIDESK_PLAIN_LOOP inline uint32_t Read32(const uint8_t* b, ByteOrder o) {
+    return o == ByteOrder::Big ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]
+                               : uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
+}
 
 // A number from the start of value bytes, read by the entry's type (0 when
 // the bytes are too few).
