@@ -317,32 +317,4 @@ int ReduceWhole16(const uint16_t* src, int32_t width, int32_t height, size_t src
     return StatusFromGeometry(ReduceNearest(&q, src, dst), GeometryOp::Cut);
 }
 
-int TurnImage16(PageVector<uint16_t>& image, PageVector<uint16_t>& turned, int32_t* width, int32_t* height,
-                int32_t angle) {
-    if (angle == 0) return ENG_OK;
-    const bool swap = angle == 90 || angle == 270;
-    const int32_t w = swap ? *height : *width;
-    const int32_t h = swap ? *width : *height;
-    if (!EnsureSize(turned, Stride16(w) * size_t(h))) return ENG_OUT_OF_MEMORY;
-    ROTATE_REQUEST r;
-    r.height = *height;
-    r.width = *width;
-    r.srcStride = static_cast<int32_t>(Stride16(*width));
-    r.dstStride = static_cast<int32_t>(Stride16(w));
-    r.pixelBits = 48;
-    r.angle = angle;
-    r.src = image.data();
-    r.dst = turned.data();
-    if (int rc = StatusFromGeometry(RotateImage(&r), GeometryOp::Rotate)) return rc;
-    std::swap(image, turned);
-    *width = w;
-    *height = h;
-    return ENG_OK;
-}
-
-void FlipRowsInPlace(uint16_t* image, size_t pitch, int32_t rows) {
-    for (int32_t a = 0, b = rows - 1; a < b; ++a, --b)
-        std::swap_ranges(image + size_t(a) * pitch, image + size_t(a + 1) * pitch, image + size_t(b) * pitch);
-}
-
 }  // namespace lumidesk

@@ -146,16 +146,6 @@ int ReduceWhole16(const uint16_t* src, int32_t width, int32_t height, size_t src
 inline size_t Stride16(int32_t width) { return Rgb16RowSamples(static_cast<uint32_t>(width)); }
 inline size_t Stride8(int32_t width) { return (static_cast<size_t>(width) * 3 + 3) & ~size_t(3); }
 
-// Turns a whole 16-bit image (rows of Stride16(*width) samples) by `angle`
-// (90, 180 or 270 as RotateImage counts; 0 is nothing to do) into `turned`
-// (grown when needed), then exchanges the two buffers and updates the size.
-// Engine status.
-int TurnImage16(PageVector<uint16_t>& image, PageVector<uint16_t>& turned, int32_t* width, int32_t* height,
-                int32_t angle);
-
-// Turns an image upside down in place (rows of `pitch` samples).
-void FlipRowsInPlace(uint16_t* image, size_t pitch, int32_t rows);
-
 // Grows a buffer to at least n elements without shrinking it (so repeated
 // renders and batch files reuse memory). False when memory fails.
 template <typename T, typename A>

@@ -12,6 +12,7 @@
 #include "engine/engine_api.h"
 #include "engine/preview_develop.h"
 #include "engine/preview_engine.h"
+#include "engine/rotate_stage.h"
 #include "engine/shooting_info.h"
 #include "engine/thumbnail_render.h"
 #include "pipeline/tone_curve.h"
@@ -104,8 +105,7 @@ int EngRenderView(int32_t id, ENHANCE_PARAM* param, VIEW_REQUEST* request, VIEW_
     if (request->width <= 0 || request->height <= 0) return ENG_BAD_ARGUMENT;
     if (output->bitsPerSample != 8 && output->bitsPerSample != 16) return ENG_BAD_ARGUMENT;
     // The engine counts rotations the other way round.
-    if (request->rotation == 90) request->rotation = 270;
-    else if (request->rotation == 270) request->rotation = 90;
+    request->rotation = lumidesk::RotateStage::EngineRotation(request->rotation);
     PreviewFile* file = nullptr;
     if (int rc = Lookup(*engine, id, &file)) return rc;
     if (!file->raw) return ENG_FILE_ERROR;
@@ -231,6 +231,17 @@ int EngBatchGetImage(BATCH_IMAGE* image) {
     if (!batch) return ENG_NOT_CREATED;
     if (!image) return ENG_BAD_ARGUMENT;
     return batch->CurrentImage(image);
+}
+
+int EngBatchLookahead(const BATCH_JOB* job) {
+    if (!job) return ENG_BAD_ARGUMENT;
+    lumidesk::StartBatchLookahead(*job);
+    return ENG_OK;
+}
+
+int EngBatchDropLookahead(void) {
+    lumidesk::DropBatchLookahead();
+    return ENG_OK;
 }
 
 int EngDestroyBatch(void) {

@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "engine/development_stages.h"
+#include "engine/rotate_stage.h"
+#include "engine/view_cut_stage.h"
 #include "pipeline/band_runner.h"
 #include "pipeline/geometry.h"
 #include "pipeline/iso_noise_filter.h"
@@ -29,7 +31,6 @@ int CompleteDevelopment(PreviewFile& file) {
     file.workWidth = ENG_IMAGE_WIDTH;
     file.workHeight = ENG_IMAGE_HEIGHT;
     file.rotation = 0;
-    FlipRowsInPlace(file.working.data(), Stride16(ENG_IMAGE_WIDTH), ENG_IMAGE_HEIGHT);
 
     if (!EnsureSize(dev.smallRaw, SmallStride16() * kSmallPreviewHeight) ||
         !EnsureSize(dev.smallColour, SmallStride16() * kSmallPreviewHeight) ||
@@ -52,6 +53,7 @@ int CompleteDevelopment(PreviewFile& file) {
         return rc;
     dev.smallBuilt = true;
     dev.smallColourValid = false;
+    dev.view.Forget();
 
     PreviewHistogram& h = dev.histogram;
     std::fill(h.tables.begin(), h.tables.end(), 0u);
@@ -64,18 +66,15 @@ int CompleteDevelopment(PreviewFile& file) {
 }
 
 // A working image of the full size, reusing a released file's memory when
-// there is one. The row-wise development starts from zeros (a cancelled row
-// loop leaves the rows it never reached black); the one-pass development
-// writes every pixel, so a reused buffer is not cleared first.
-int AllocateWorking(PreviewEngine& engine, PreviewFile& file, bool zeroFill) {
+// there is one. The developments write every pixel, so a reused buffer is
+// not cleared first (a cancelled row-wise development clears the rows it
+// never reached when it ends).
+int AllocateWorking(PreviewEngine& engine, PreviewFile& file) {
     if (file.working.size() < kWorkingSamples) {
         PageVector<uint16_t> spare = engine.takeSpareWorking();
         if (spare.size() >= kWorkingSamples) file.working = std::move(spare);
     }
-    if (file.working.size() >= kWorkingSamples) {
-        if (zeroFill) std::fill(file.working.begin(), file.working.end(), uint16_t(0));
-        return ENG_OK;
-    }
+    if (file.working.size() >= kWorkingSamples) return ENG_OK;
     return EnsureSize(file.working, kWorkingSamples) ? ENG_OK : ENG_OUT_OF_MEMORY;
 }
 
@@ -89,22 +88,14 @@ int DevelopOnePass(PreviewEngine& engine, PreviewFile& file) {
     RAW_DEVELOP_SETUP setup;
     if (int rc = MakeRawDevelopSetup(file.raw->info, file.sensor, dev.camera.data(), dev.tuning, true, &setup))
         return rc;
-    if (int rc = AllocateWorking(engine, file, false)) return rc;
+    setup.bottomUp = true;   // the working image is kept bottom row first
+    if (int rc = AllocateWorking(engine, file)) return rc;
     int engineResult = 0;
     dev.gray.reset();
     const int rc = RawDevelopImage(setup, file.working.data(), Stride16(ENG_IMAGE_WIDTH), &dev.gray, 2,
                                    &engineResult);
     if (rc != kRawDevelopOk) return StatusFromRawDevelop(rc, engineResult);
     return CompleteDevelopment(file);
-}
-
-// The rotate stage of a render: turns the working image to the requested rotation.
-int RotateWorking(PreviewFile& file, int32_t requested) {
-    const int32_t turn = ((requested - file.rotation) % 360 + 360) % 360;
-    if (turn == 0) return ENG_OK;
-    if (int rc = TurnImage16(file.working, file.dev->rotated, &file.workWidth, &file.workHeight, turn)) return rc;
-    file.rotation = requested;
-    return ENG_OK;
 }
 
 // The small preview stage, second half: finishing of the small preview (its colour
@@ -191,6 +182,9 @@ int PreviewPrepare(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* reco
     if (int rc = dev.camera.Select(*record)) return rc;
     dev.tuning = RawTuning::Of(*record);
     dev.coreReady = true;
+    // A released file's sensor memory is already there (the reading writes
+    // every sample it uses).
+    if (file.sensor.empty()) file.sensor = engine.takeSpareSensor();
     if (int rc = ReadRawFile(engine.reader(), file.path, *record, &file.raw->info, file.sensor)) {
         file.sensor = PageVector<uint16_t>();
         return rc;
@@ -219,7 +213,8 @@ int PreviewBeginDevelop(PreviewEngine& engine, PreviewFile& file, int32_t* rows)
     RAW_DEVELOP_SETUP setup;
     if (int rc = MakeRawDevelopSetup(file.raw->info, file.sensor, dev.camera.data(), dev.tuning, true, &setup))
         return rc;
-    if (int rc = AllocateWorking(engine, file, true)) return rc;
+    setup.bottomUp = true;   // the working image is kept bottom row first
+    if (int rc = AllocateWorking(engine, file)) return rc;
     const int rc = dev.developer.Begin(setup, file.working.data(), Stride16(ENG_IMAGE_WIDTH));
     if (rc != kRawDevelopOk) return StatusFromRawDevelop(rc, dev.developer.engineResult());
     dev.developing = true;
@@ -244,6 +239,12 @@ int PreviewEndDevelop(PreviewFile& file) {
     dev.developer.End();
     dev.developing = false;
     dev.gray = dev.developer.grayStats();
+    // Rows never reached are black: output rows written .. 1999, memory rows
+    // 0 .. 1999 - written (bottom row first).
+    const uint32_t written = dev.developer.OutputRowsWritten();
+    const size_t stride = Stride16(ENG_IMAGE_WIDTH);
+    std::fill(file.working.begin(), file.working.begin() + ptrdiff_t(stride * (ENG_IMAGE_HEIGHT - written)),
+              uint16_t(0));
     return CompleteDevelopment(file);
 }
 
@@ -255,6 +256,7 @@ int PreviewRelease(PreviewEngine& engine, PreviewFile& file) {
     file.working = PageVector<uint16_t>();
     file.display = PageVector<uint8_t>();
     file.displayBits = 0;
+    if (!file.sensor.empty()) engine.keepSpareSensor(std::move(file.sensor));
     file.sensor = PageVector<uint16_t>();
     RawInfoFreeLists(&file.raw->info);
     std::memset(&file.raw->info, 0, sizeof file.raw->info);
@@ -288,6 +290,13 @@ public:
             if (int rc = dev_.camera.TakeOverride(*record_)) return rc;
             if (record_->rawTuningPresent) dev_.tuning = RawTuning::Of(*record_);
             return ENG_OK;
+        case StageId::Rotate:
+            // From the turn the working image has to the view's.
+            rotate_.Prepare(file_.rotation, request_->rotation);
+            return ENG_OK;
+        case StageId::ViewCut:
+            cut_.Prepare(*request_);
+            return ENG_OK;
         case StageId::Colour:
             // What the white balance used is written back into the record.
             return PrepareColourPass(dev_.colour, *dev_.colourParams, record_, file_.raw->info, dev_.camera.data(),
@@ -312,12 +321,23 @@ public:
         case StageId::Develop:
             return file_.developed ? ENG_OK : DevelopOnePass(engine_, file_);
         case StageId::Rotate:
-            return RotateWorking(file_, request_->rotation);
+            if (rotate_.turn() == 0) return ENG_OK;
+            dev_.view.Forget();
+            if (int rc = rotate_.Run(file_.working, dev_.rotated, &file_.workWidth, &file_.workHeight)) return rc;
+            file_.rotation = request_->rotation;
+            return ENG_OK;
         case StageId::ViewCut:
             // Nearest neighbour, bottom row first.
-            return CutView(file_, *request_, dev_.cut);
+            // Nothing to cut or colour when the kept coloured view is this
+            // very view with an equal colour pass (a change of the finishing
+            // alone, or the same view again); the colour pass is prepared.
+            if (int rc = cut_.Start(file_.workWidth, file_.workHeight, &startRow_, &startColumn_)) return rc;
+            viewKept_ = dev_.view.Reuse(dev_.colour, vw, vh, request_->zoom, startRow_, startColumn_);
+            if (viewKept_) return ENG_OK;
+            return cut_.Run(file_.working.data(), file_.workWidth, file_.workHeight, dev_.view.next());
         case StageId::Colour:
-            ApplyColourRows(dev_.colour, dev_.cut.data(), cutStride, dev_.cut.data(), cutStride, vw, vh, 2);
+            // What the last view showed of this view is taken from it.
+            if (!viewKept_) dev_.view.Colour(dev_.colour, vw, vh, request_->zoom, startRow_, startColumn_, 2);
             return ENG_OK;
         case StageId::SmallPreview:
             // Its colour version first, as the view's finishing reads it; its
@@ -355,8 +375,8 @@ public:
             if (!EnsureSize(dev_.nextDisplay, outBytes)) return JoinSmall(ENG_OUT_OF_MEMORY);
             int viewRc = ENG_OK;
             try {
-                viewRc = StatusFromFinish(
-                    dev_.viewFinish.FinishRows(dev_.cut.data(), cutStride, dev_.nextDisplay.data(), outStride_));
+                viewRc = StatusFromFinish(dev_.viewFinish.FinishRows(dev_.view.current().data(), cutStride,
+                                                                     dev_.nextDisplay.data(), outStride_));
             } catch (const std::bad_alloc&) {
                 viewRc = ENG_OUT_OF_MEMORY;
             }
@@ -399,6 +419,10 @@ private:
     ENHANCE_PARAM* record_;
     VIEW_REQUEST* request_;
     int32_t bits_;
+    RotateStage rotate_;
+    ViewCutStage cut_;
+    int64_t startRow_ = 0, startColumn_ = 0;   // where the view cut starts
+    bool viewKept_ = false;                    // the kept coloured view is this view
     FinishSettings settings_;
     bool firstSmall_ = false, redoSmall_ = false, recolourSmall_ = false;
     std::optional<BandWorker> smallWorker_;
@@ -425,23 +449,6 @@ int PreviewRender(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* recor
     }
     output->buffer = file.display.data();
     return ENG_OK;
-}
-
-int CutView(const PreviewFile& file, const VIEW_REQUEST& request, PageVector<uint16_t>& out) {
-    const size_t cutStride = Stride16(request.width);
-    if (!EnsureSize(out, cutStride * size_t(request.height))) return ENG_OUT_OF_MEMORY;
-    SCALE_REQUEST cut;
-    cut.height = file.workHeight;
-    cut.width = file.workWidth;
-    cut.dstHeight = request.height;
-    cut.dstWidth = request.width;
-    cut.srcStride = static_cast<int32_t>(Stride16(file.workWidth));
-    cut.dstStride = static_cast<int32_t>(cutStride);
-    cut.pixelBits = 48;
-    cut.x = request.x;
-    cut.y = request.y;
-    cut.zoom = request.zoom;
-    return StatusFromGeometry(ScaleRegionNearest(&cut, file.working.data(), out.data(), true), GeometryOp::Cut);
 }
 
 // --- Pixel read-out --------------------------------------------------------------------

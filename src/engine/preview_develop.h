@@ -29,10 +29,6 @@ int PreviewEndDevelop(PreviewFile& file);
 int PreviewRelease(PreviewEngine& engine, PreviewFile& file);
 int PreviewRender(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* record, VIEW_REQUEST* request,
                   VIEW_OUTPUT* output);
-// The view cut stage: the nearest-neighbour cut of the working image into
-// out (16-bit, rows of Stride16(width) samples, bottom row first). 256 for a
-// region the cut refuses; 272.
-int CutView(const PreviewFile& file, const VIEW_REQUEST& request, PageVector<uint16_t>& out);
 int PreviewPixelAverage(const PreviewFile& file, const int32_t point[2], const int32_t half[2], uint16_t rgb[3]);
 
 // Histogram of a finished 8-bit RGB image into the record's four tables:
