@@ -15,6 +15,11 @@ function(lumidesk_layer target folder)
     add_library(${target} STATIC)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     add_dependencies(${target} layer_check)
+    # The Qt-free layers also warn on narrowing conversions (Qt's own
+    # int/qsizetype mix would drown the ui/ folders in them).
+    if(NOT folder MATCHES "/ui$")
+      target_compile_options(${target} PRIVATE -Wconversion)
+    endif()
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")  # a program's entry point

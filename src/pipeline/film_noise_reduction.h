@@ -88,6 +88,10 @@ private:
     // per-pixel kernels only add a few columns.
     static constexpr int kColumnArrays = 28;
     std::vector<int32_t> cols_[kColumnArrays];
+    // Per-pixel results of the current row: the chosen gradient, the edge
+    // flag, the flatness class and the new Y, u and v (see the .cpp).
+    static constexpr int kPixelArrays = 8;
+    std::vector<int32_t> pixels_[kPixelArrays];
 };
 
 // Whole-image filtering in place, on two threads for images of more than a

@@ -14,21 +14,35 @@
 
 #include <cstdint>
 
+// The networks are small; inlined they become straight-line minimum and
+// maximum instructions of the caller's instruction set.
+#if defined(__GNUC__)
+#define LUMIDESK_MEDIAN_INLINE __attribute__((always_inline)) inline
+#else
+#define LUMIDESK_MEDIAN_INLINE inline
+#endif
+
 namespace lumidesk {
+
+#if defined(__GNUC__) && !defined(__clang__)
+// Four 32-bit lanes; a network given arrays of them takes each lane's median.
+using MedianLanes = int32_t __attribute__((vector_size(16)));
+#define LUMIDESK_MEDIAN_LANES 1
+#endif
 
 namespace median_network_detail {
 
 template <typename V>
-inline V Min(V a, V b) {
+LUMIDESK_MEDIAN_INLINE V Min(V a, V b) {
     return a < b ? a : b;
 }
 template <typename V>
-inline V Max(V a, V b) {
+LUMIDESK_MEDIAN_INLINE V Max(V a, V b) {
     return a < b ? b : a;
 }
 // a, b := min, max
 template <typename V>
-inline void Sort(V& a, V& b) {
+LUMIDESK_MEDIAN_INLINE void Sort(V& a, V& b) {
     const V lo = Min(a, b);
     b = Max(a, b);
     a = lo;
@@ -55,7 +69,7 @@ namespace median_network_detail {
 
 // 3 comparators; the median ends in a[1].
 template <typename V>
-inline V MedianOf3(V* a) {
+LUMIDESK_MEDIAN_INLINE V MedianOf3(V* a) {
     Sort(a[0], a[1]);
     a[2] = Max(a[0], a[2]);
     a[1] = Min(a[1], a[2]);
@@ -64,7 +78,7 @@ inline V MedianOf3(V* a) {
 
 // 8 comparators; the median ends in a[2].
 template <typename V>
-inline V MedianOf5(V* a) {
+LUMIDESK_MEDIAN_INLINE V MedianOf5(V* a) {
     Sort(a[0], a[1]);
     Sort(a[2], a[3]);
     Sort(a[0], a[2]);
@@ -78,7 +92,7 @@ inline V MedianOf5(V* a) {
 
 // 24 comparators; the median ends in a[4].
 template <typename V>
-inline V MedianOf9(V* a) {
+LUMIDESK_MEDIAN_INLINE V MedianOf9(V* a) {
     Sort(a[0], a[1]);
     Sort(a[2], a[3]);
     Sort(a[0], a[2]);
@@ -108,7 +122,7 @@ inline V MedianOf9(V* a) {
 
 // 31 comparators; the median ends in a[5].
 template <typename V>
-inline V MedianOf11(V* a) {
+LUMIDESK_MEDIAN_INLINE V MedianOf11(V* a) {
     Sort(a[0], a[1]);
     Sort(a[2], a[3]);
     Sort(a[0], a[2]);
@@ -145,7 +159,7 @@ inline V MedianOf11(V* a) {
 
 // 39 comparators; the median ends in a[6].
 template <typename V>
-inline V MedianOf13(V* a) {
+LUMIDESK_MEDIAN_INLINE V MedianOf13(V* a) {
     Sort(a[0], a[1]);
     Sort(a[2], a[3]);
     Sort(a[0], a[2]);

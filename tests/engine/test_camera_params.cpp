@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, CameraFileCut,
                                            CutCase{"inside a table", kTable1At + 20},
                                            CutCase{"inside the tone table", kTable1At + 2 * 58 + 30000},
                                            CutCase{"last byte missing", 0}),
-                         [](const ::testing::TestParamInfo<CutCase>& info) { return "case" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<CutCase>& param_info) { return "case" + std::to_string(param_info.index); });
 
 TEST(CameraFile, SectionOffsetPastTheEnd) {
     auto block = SampleBlock();

@@ -437,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoiseOnCase{"use 0 before an item", {{"ISONoise2ParamItem_Use", "int 0"}, {"ISONoise2ParamItem_ChannelB", "int 0"}}, 0, 0},
         NoiseOnCase{"use 2", {{"ISONoiseParamItem_Use", "int 2"}}, 2, 0},
         NoiseOnCase{"use without a number", {{"ISONoiseParamItem_Use", "1"}}, 0, 0}),
-    [](const ::testing::TestParamInfo<NoiseOnCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<NoiseOnCase>& param_info) { return "case" + std::to_string(param_info.index); });
 
 TEST(ApplyTool, NoiseValuesOverrideTheirFields) {
     auto p = Applied(NoiseFile({{"ISONoiseParamItem_Radius", "int 3"},

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "pipeline/film_noise_reduction.h"
+#include "support/film_noise_reference.h"
 
 namespace lumidesk {
 namespace {
@@ -257,6 +260,47 @@ TEST(FilmNoiseReduction, RowStreamingMatchesWholeImage) {
         EXPECT_EQ(out, whole) << "level " << level;
     }
 }
+
+// The row stage against the pixel-by-pixel definition on images that reach
+// every branch: full-range noise (mostly edges, every sector), gentle noise
+// around a grey (the three flatness classes), the extreme samples, flat
+// blocks (equal neighbours) with hard edges, and the image borders of
+// widths and heights from one pixel up.
+template <typename T>
+void CompareWithReference(int maxv) {
+    std::mt19937 rng(static_cast<unsigned>(maxv));
+    const int sizes[][2] = {{1, 1}, {2, 3}, {3, 2}, {5, 23}, {37, 29}};
+    for (int kind = 0; kind < 5; ++kind) {
+        for (const auto& size : sizes) {
+            const int w = size[0], h = size[1];
+            std::vector<T> img(static_cast<size_t>(w * h * 3));
+            std::uniform_int_distribution<int> full(0, maxv), gentle(-maxv / 40, maxv / 40), pick(0, 3);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    for (int c = 0; c < 3; ++c) {
+                        int v = 0;
+                        switch (kind) {
+                        case 0: v = full(rng); break;
+                        case 1: v = maxv / 2 + (c - 1) * maxv / 10 + gentle(rng); break;
+                        case 2: v = pick(rng) < 2 ? 0 : maxv; break;
+                        case 3: v = ((x / 4 + y / 3 + c) % 3) * maxv / 2; break;
+                        default: v = (x * 7 + y * 3 * (c + 1)) * maxv / 120 % (maxv + 1) + gentle(rng); break;
+                        }
+                        img[static_cast<size_t>((y * w + x) * 3 + c)] = static_cast<T>(std::clamp(v, 0, maxv));
+                    }
+            for (int level = 1; level <= 5; ++level) {
+                const auto expected = FilmNoiseReference(img, w, h, level);
+                if constexpr (sizeof(T) == 1)
+                    ASSERT_EQ(Run8(img, w, h, level), expected) << "kind " << kind << " " << w << "x" << h << " level " << level;
+                else
+                    ASSERT_EQ(Run16(img, w, h, level), expected) << "kind " << kind << " " << w << "x" << h << " level " << level;
+            }
+        }
+    }
+}
+
+TEST(FilmNoiseReduction, EightBitRowsMatchThePixelByPixelDefinition) { CompareWithReference<uint8_t>(255); }
+TEST(FilmNoiseReduction, SixteenBitRowsMatchThePixelByPixelDefinition) { CompareWithReference<uint16_t>(65535); }
 
 }  // namespace
 }  // namespace lumidesk

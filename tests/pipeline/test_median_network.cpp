@@ -68,5 +68,32 @@ TEST(MedianNetwork, RandomTablesAndExtremesMatchSorting) {
     }
 }
 
+#ifdef LUMIDESK_MEDIAN_LANES
+// Each lane of a vector network is the median of that lane's values.
+TEST(MedianNetwork, LanesAreIndependentMedians) {
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int32_t> value(-70000, 70000), small(0, 2);
+    for (const int n : kSizes) {
+        for (int t = 0; t < 20000; ++t) {
+            MedianLanes a[13];
+            int32_t lane[4][13];
+            for (int k = 0; k < n; ++k) {
+                for (int l = 0; l < 4; ++l) lane[l][k] = l == 3 ? small(rng) : value(rng);
+                a[k] = MedianLanes{lane[0][k], lane[1][k], lane[2][k], lane[3][k]};
+            }
+            MedianLanes m;
+            switch (n) {
+            case 3: m = MedianOf3(a); break;
+            case 5: m = MedianOf5(a); break;
+            case 9: m = MedianOf9(a); break;
+            case 11: m = MedianOf11(a); break;
+            default: m = MedianOf13(a); break;
+            }
+            for (int l = 0; l < 4; ++l) ASSERT_EQ(m[l], MedianBySorting(lane[l], n)) << "n " << n << " lane " << l;
+        }
+    }
+}
+#endif
+
 }  // namespace
 }  // namespace lumidesk

@@ -71,8 +71,8 @@ TEST_P(RawChannelFilterSpot, FiltersItsOwnChannel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RawChannelFilterSpot, ::testing::ValuesIn(kSpotCases),
-                         [](const auto& info) {
-                             std::string n = info.param.name;
+                         [](const auto& param_info) {
+                             std::string n = param_info.param.name;
                              for (auto& ch : n)
                                  if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                              return n;

@@ -163,7 +163,7 @@ TEST_P(RawDevelopField, FlatColourFieldByHand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RawDevelopField, ::testing::ValuesIn(kFieldCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(RawDevelop, SamplesFarAboveBlackUseTheLastCurveEntry) {
     // 5064 - 64 = 5000 > 4095 -> entry 4095 of the prepared curve, which

@@ -144,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"raw blend", [](ENHANCE_PARAM& p) { p.rawNoiseBlend = 400; }, 159516, 400},
         FieldCase{"editor red flags", [](ENHANCE_PARAM& p) { p.curveEditorFlags[0][0] = 1; }, 159520, 1},
         FieldCase{"editor master last flag", [](ENHANCE_PARAM& p) { p.curveEditorFlags[3][15] = -1; }, 159772, 0xFFFFFFFFu}),
-    [](const ::testing::TestParamInfo<FieldCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<FieldCase>& param_info) { return "case" + std::to_string(param_info.index); });
 
 TEST(StoredRecord, CameraFileReferenceIsWrittenAsZeroAndIgnoredWhenRead) {
     auto p = NewRecord();
@@ -486,7 +486,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilmCase{"sepia ignores the filter", 3, 4, kColourCamera, FILM_SEPIA, 1, 2, 3, 4, 5, 0},
         FilmCase{"monotone", 4, 1, kColourCamera, FILM_MONOTONE, 1, 2, 3, 4, 5, 0},
         FilmCase{"vivid", 5, 1, kColourCamera, FILM_VIVID, 1, 2, 3, 4, 5, 0}),
-    [](const ::testing::TestParamInfo<FilmCase>& info) { return "case" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<FilmCase>& param_info) { return "case" + std::to_string(param_info.index); });
 
 TEST(Record, VignettingFocalLengths) {
     const int expected[] = {0, 12, 15, 21, 25, 28, 35, 50, 75, 90, 0};
