@@ -151,6 +151,10 @@ public:
         Hook(7);
         return inner_.Destroy();
     }
+    void LookAhead(const BATCH_JOB& job, const std::string& cameraFilePath) override {
+        inner_.LookAhead(job, cameraFilePath);
+    }
+    void DropLookahead() override { inner_.DropLookahead(); }
 
     const Record& record(size_t index) const { return records_[index]; }
     void SetPlacement(const COutputPlacement* placement) { placement_ = placement; }

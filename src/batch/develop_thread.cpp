@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "batch/angle.h"
@@ -98,6 +99,7 @@ void CDevelopThread::Run() {
         }
         // Left in the middle of a file: release its batch engine.
         if (step_ != 1) steps_.Destroy();
+        steps_.DropLookahead();
     }
 
     listener_.OnProcessButton(true);
@@ -144,7 +146,10 @@ int CDevelopThread::DoStep(int step) {
     case 1: return StepCreate();
     case 2: return steps_.DevelopRaw();
     case 3: return steps_.ApplyColour();
-    case 4: return steps_.ApplyFinish();
+    case 4:
+        // The next file is read and developed while this one is finished and written.
+        LookAhead();
+        return steps_.ApplyFinish();
     case 5: {
         std::memset(date_, 0, sizeof date_);
         int r = steps_.GetShootingDate(date_);
@@ -183,25 +188,45 @@ int CDevelopThread::StepCreate() {
     listener_.OnSelectionRepaint();
     if (path.size() > 260 || path.size() >= sizeof(BATCH_JOB::path)) return ENG_PATH_TOO_LONG;
 
+    return steps_.Create(*JobFor(current_, path), cameraFilePath_);
+}
+
+void CDevelopThread::LookAhead() {
+    if (!lookahead_ || index_ + 1 >= total_) return;
+    CSelectionEntry next;
+    if (!selection_.EntryAt(index_ + 1, &next)) return;
+    // Only what the create step would hand over; the entry is checked again
+    // when its turn comes (a changed entry gives another job, whose work
+    // ahead is discarded).
+    const std::string path = next.Path();
+    if (path.size() > 260 || path.size() >= sizeof(BATCH_JOB::path) || !CFileTools::FileExists(path)) return;
+    try {
+        steps_.LookAhead(*JobFor(next, path), cameraFilePath_);
+    } catch (const std::bad_alloc&) {
+        // Nothing is read ahead: the file is read when its turn comes.
+    }
+}
+
+std::unique_ptr<BATCH_JOB> CDevelopThread::JobFor(const CSelectionEntry& entry, const std::string& path) const {
     // The job is large (the parameter record); it lives on the heap.
     auto job = std::make_unique<BATCH_JOB>();
     std::memset(job.get(), 0, sizeof(BATCH_JOB));
     std::memcpy(job->path, path.data(), path.size());
     auto params = std::make_unique<ENHANCE_PARAM>();
-    if (current_.params) *params = *current_.params;
+    if (entry.params) *params = *entry.params;
     else SetEnhanceParamDefaults(params.get());
     params->outputColourSpace = conditions_.colourSpace;
     std::memcpy(job->param, params.get(), ENHANCE_PARAM_ENGINE_SIZE);
     job->outputWidth = conditions_.outputWidth;
     job->outputHeight = conditions_.outputHeight;
-    job->rotation = CAngle(current_.rotation).degrees();
+    job->rotation = CAngle(entry.rotation).degrees();
     job->bitsPerSample = conditions_.bitsPerSample;
     job->fileFormat = conditions_.fileFormat;
     job->jpegQuality = conditions_.saveLevel * 10;
     job->embedProfile = conditions_.embedProfile;
     job->resolution = conditions_.resolution;
     std::strncpy(job->software, kBatchSoftwareName, sizeof(job->software) - 1);
-    return steps_.Create(*job, cameraFilePath_);
+    return job;
 }
 
 }  // namespace lumidesk

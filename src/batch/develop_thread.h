@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,6 +39,16 @@ public:
     // Encodes the file, asks callback(size, &path, thread) for its path and writes it.
     virtual int WriteOutput(OutputPathCallback callback, void* thread) = 0;
     virtual int Destroy() = 0;
+    // The next file's job, given while the current file is finished and
+    // written: the steps may read and develop it ahead. The next Create with
+    // the same job then answers as it would have, as does the DevelopRaw
+    // after it.
+    virtual void LookAhead(const BATCH_JOB& job, const std::string& cameraFilePath) {
+        (void)job;
+        (void)cameraFilePath;
+    }
+    // The run ends: work read ahead and not taken is discarded.
+    virtual void DropLookahead() {}
 };
 
 // What the run reports; every call comes from the worker thread.
@@ -101,6 +112,9 @@ public:
     void Run();
     // Asks the worker to stop between steps (any thread).
     void RequestCancel() { cancelRequested_.store(1); }
+    // Whether the next file is read and developed ahead while the current
+    // one is finished and written (on unless switched off).
+    void SetLookahead(bool on) { lookahead_ = on; }
     // Waits for the worker to end.
     void Wait();
     // True once every file was done (the stop event).
@@ -120,6 +134,10 @@ private:
     int RunOneStep();
     int DoStep(int step);
     int StepCreate();
+    // The engine job of an entry whose file is at path.
+    std::unique_ptr<BATCH_JOB> JobFor(const CSelectionEntry& entry, const std::string& path) const;
+    // Hands the next entry's job to the steps to be read ahead.
+    void LookAhead();
 
     CSelectionModel& selection_;
     IBatchSteps& steps_;
@@ -131,6 +149,7 @@ private:
     std::atomic<int> cancelRequested_{0};
     std::atomic<bool> stopSignalled_{false};
     std::atomic<int> status_{DEVELOP_RAN};
+    bool lookahead_ = true;
     int total_ = 0;
     int index_ = 0;
     int step_ = 1;

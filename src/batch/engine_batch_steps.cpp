@@ -9,7 +9,10 @@
 
 namespace lumidesk {
 
-int CEngineBatchSteps::Create(const BATCH_JOB& job, const std::string& cameraFilePath) {
+namespace {
+
+// The job with the camera parameter file's reference in its record.
+int EngineJob(const BATCH_JOB& job, const std::string& cameraFilePath, std::unique_ptr<BATCH_JOB>* out) {
     uint32_t reference = 0;   // 0: the engine's built-in camera data
     if (!cameraFilePath.empty()) {
         if (int r = EngRegisterCameraFile(cameraFilePath.c_str(), &reference)) return r;
@@ -18,8 +21,24 @@ int CEngineBatchSteps::Create(const BATCH_JOB& job, const std::string& cameraFil
     // The job carries the record's bytes as they lie in memory; the reference
     // is its field at offset 8.
     std::memcpy(copy->param + offsetof(ENHANCE_PARAM, cameraFileRef), &reference, sizeof reference);
+    *out = std::move(copy);
+    return 0;
+}
+
+}  // namespace
+
+int CEngineBatchSteps::Create(const BATCH_JOB& job, const std::string& cameraFilePath) {
+    std::unique_ptr<BATCH_JOB> copy;
+    if (int r = EngineJob(job, cameraFilePath, &copy)) return r;
     return EngCreateBatch(copy.get());
 }
+
+void CEngineBatchSteps::LookAhead(const BATCH_JOB& job, const std::string& cameraFilePath) {
+    std::unique_ptr<BATCH_JOB> copy;
+    if (EngineJob(job, cameraFilePath, &copy) == 0) EngBatchLookahead(copy.get());
+}
+
+void CEngineBatchSteps::DropLookahead() { EngBatchDropLookahead(); }
 
 int CEngineBatchSteps::DevelopRaw() { return EngBatchDevelopRaw(); }
 int CEngineBatchSteps::ApplyColour() { return EngBatchApplyColour(); }

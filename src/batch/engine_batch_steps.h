@@ -17,6 +17,9 @@ public:
     int GetShootingDate(char date[20]) override;
     int WriteOutput(OutputPathCallback callback, void* thread) override;
     int Destroy() override;
+    // The job as Create would hand it to the engine, read and developed ahead.
+    void LookAhead(const BATCH_JOB& job, const std::string& cameraFilePath) override;
+    void DropLookahead() override;
 };
 
 }  // namespace lumidesk

@@ -15,6 +15,9 @@ namespace lumidesk {
 namespace {
 
 BatchEngine* gBatch = nullptr;
+// The next file's engine, read and developed ahead (development thread only).
+std::unique_ptr<BatchLookahead> gLookahead;
+int gLookaheadsTaken = 0;
 
 // The large buffers outlive the batch engine of a file, so the next file
 // reads, develops and converts into memory that is already there (fresh
@@ -68,6 +71,7 @@ BatchEngine::BatchEngine() {
 }
 
 BatchEngine::~BatchEngine() {
+    ahead_.reset();   // waits for a develop step running ahead on this engine
     // The larger 16-bit image buffer is kept for the next file; the other is freed.
     if (spare_.size() > image_.size()) std::swap(image_, spare_);
     spare_ = PageVector<uint16_t>();
@@ -167,7 +171,10 @@ int BatchEngine::RunStage(StageId id) {
         if (rc != kRawDevelopOk) return StatusFromRawDevelop(rc, engineResult);
         width_ = ENG_IMAGE_WIDTH;
         height_ = ENG_IMAGE_HEIGHT;
-        // The sensor data is not read again; its buffer stays for the next file.
+        // The sensor data is not read again: its buffer goes back at once,
+        // so that the next file, read ahead, finds it there.
+        KeepBuffers(KeptBuffers{PageVector<uint16_t>(), std::move(sensor_)});
+        sensor_ = PageVector<uint16_t>();
         return ENG_OK;
     }
     case StageId::Reduce: {
@@ -257,9 +264,22 @@ int BatchEngine::RunSteps(StageId first, StageId last) {
 
 int BatchEngine::DevelopRaw() {
     if (phase_ != BatchPhase::Created) return ENG_BAD_ARGUMENT;
-    if (int rc = RunSteps(StageId::Develop, StageId::Rotate)) return rc;
+    int rc;
+    if (ahead_) {
+        // Taken over from a lookahead: its develop step's outcome.
+        std::unique_ptr<BatchLookahead> ahead = std::move(ahead_);
+        rc = ahead->WaitDeveloped();
+    } else {
+        rc = RunSteps(StageId::Develop, StageId::Rotate);
+    }
+    if (rc) return rc;
     phase_ = BatchPhase::Developed;
     return ENG_OK;
+}
+
+int BatchEngine::DevelopAhead() {
+    if (phase_ != BatchPhase::Created) return ENG_BAD_ARGUMENT;
+    return RunSteps(StageId::Develop, StageId::Rotate);
 }
 
 int BatchEngine::ApplyColour() {
@@ -345,6 +365,16 @@ BatchEngine* TheBatchEngine() { return gBatch; }
 
 int CreateTheBatchEngine(const BATCH_JOB& job) {
     if (gBatch) return ENG_ALREADY_EXISTS;
+    if (std::unique_ptr<BatchLookahead> ahead = std::move(gLookahead)) {
+        if (ahead->Matches(job)) {
+            const int rc = ahead->WaitCreated();
+            if (rc != ENG_OK) return rc;   // the lookahead frees its engine: nothing remains
+            gBatch = ahead->ReleaseEngine();
+            gBatch->KeepLookahead(std::move(ahead));
+            ++gLookaheadsTaken;
+            return ENG_OK;
+        }
+    }   // another job: the work ahead is discarded
     gBatch = new (std::nothrow) BatchEngine();
     if (!gBatch) return ENG_OUT_OF_MEMORY;
     int rc;
@@ -361,5 +391,19 @@ void DestroyTheBatchEngine() {
     delete gBatch;
     gBatch = nullptr;
 }
+
+void StartBatchLookahead(const BATCH_JOB& job) {
+    gLookahead.reset();
+    try {
+        auto ahead = std::make_unique<BatchLookahead>(job);
+        if (ahead->Start()) gLookahead = std::move(ahead);
+    } catch (const std::bad_alloc&) {
+        // Nothing runs ahead: the file is read when its turn comes.
+    }
+}
+
+void DropBatchLookahead() { gLookahead.reset(); }
+
+int BatchLookaheadsTaken() { return gLookaheadsTaken; }
 
 }  // namespace lumidesk

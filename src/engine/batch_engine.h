@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/development_run.h"
+#include "engine/batch_lookahead.h"
 #include "engine/development_stages.h"
 #include "engine/engine_api.h"
 #include "engine/qrf_reader.h"
@@ -41,6 +42,13 @@ public:
     int GetShootingDate(void* record);
     int WriteOutput(OutputPathCallback callback, void* thread);
     int CurrentImage(BATCH_IMAGE* image) const;
+
+    // The develop step's work on a lookahead's thread, right after Create:
+    // the status is handed to the DevelopRaw call that follows (the phase
+    // moves on only there).
+    int DevelopAhead();
+    // An engine created ahead keeps its lookahead to wait for that work.
+    void KeepLookahead(std::unique_ptr<BatchLookahead> ahead) { ahead_ = std::move(ahead); }
 
     // How far the job has come (the write step runs once, whatever its
     // outcome; it may follow the shooting date or come straight after the
@@ -91,6 +99,7 @@ private:
     int32_t width_ = 0, height_ = 0;
     int32_t imageBits_ = 16;
     BatchPhase phase_ = BatchPhase::None;
+    std::unique_ptr<BatchLookahead> ahead_;   // runs this engine's develop step ahead
 };
 
 // The process-wide batch engine, or nullptr.
@@ -98,5 +107,14 @@ BatchEngine* TheBatchEngine();
 // Creates it for the job; on failure nothing remains. Engine status.
 int CreateTheBatchEngine(const BATCH_JOB& job);
 void DestroyTheBatchEngine();
+
+// Creates the batch engine of `job` and runs its develop step ahead on a
+// thread of its own (nothing runs ahead when the thread cannot start); the
+// next CreateTheBatchEngine with the same job takes it over, any other job
+// or DropBatchLookahead discards it. Replaces an earlier lookahead.
+void StartBatchLookahead(const BATCH_JOB& job);
+void DropBatchLookahead();
+// How many engines were taken over from a lookahead since the process began.
+int BatchLookaheadsTaken();
 
 }  // namespace lumidesk

@@ -377,6 +377,16 @@ typedef struct BATCH_IMAGE {
 } BATCH_IMAGE;
 int EngBatchGetImage(BATCH_IMAGE* image);
 
+/* Reads and develops the next job ahead, on a thread of its own, while the
+ * current batch engine finishes and writes its file. The next EngCreateBatch
+ * with the same job (byte for byte) takes that work over: it and
+ * EngBatchDevelopRaw answer what they would have answered. Another job, or
+ * EngBatchDropLookahead, discards it; a thread that cannot start leaves
+ * nothing to take over. 256 null job; else 0. */
+int EngBatchLookahead(const BATCH_JOB* job);
+/* Discards the work read ahead, waiting for its thread. Always 0. */
+int EngBatchDropLookahead(void);
+
 /* Frees the batch engine and everything it holds. 258 no batch engine;
  * 1538 / 1536 the core / finishing stage cannot be released (the engine
  * stays). */

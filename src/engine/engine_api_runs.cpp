@@ -233,6 +233,17 @@ int EngBatchGetImage(BATCH_IMAGE* image) {
     return batch->CurrentImage(image);
 }
 
+int EngBatchLookahead(const BATCH_JOB* job) {
+    if (!job) return ENG_BAD_ARGUMENT;
+    lumidesk::StartBatchLookahead(*job);
+    return ENG_OK;
+}
+
+int EngBatchDropLookahead(void) {
+    lumidesk::DropBatchLookahead();
+    return ENG_OK;
+}
+
 int EngDestroyBatch(void) {
     if (!TheBatchEngine()) return ENG_NOT_CREATED;
     // The stages release their memory with their owners; nothing here can
