@@ -1,7 +1,8 @@
 // The development runs end to end on a generated full-size raw file:
 // (a) opening a file in the preview (prepare, every development row, end),
-// (b) one render of a 1000 x 700 view at the fitting zoom after a parameter
-//     change, (c) the seven batch steps for a 3008 x 2000 16-bit TIFF and a
+// and to its first sharp view (and the first render), (b) one render after a
+// parameter change at the fitting zoom and at 100 % for 1000 x 700 and
+// 1600 x 1000 windows, (c) the seven batch steps for a 3008 x 2000 16-bit TIFF and a
 //     4512 x 3000 Exif JPEG (quality 100).
 #include <benchmark/benchmark.h>
 
@@ -48,27 +49,73 @@ void BM_OpenInPreview(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenInPreview)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_RenderAfterChange(benchmark::State& state) {
+// One render after a parameter change of a developed file: the exposure
+// (colour, small preview and finishing redone) or, for the _finishing
+// variant, the edge enhancement (finishing and small preview only).
+// Arguments: view width, height, zoom, corner x, y. CPU time is this
+// thread's; the _process variants count every thread.
+void RenderAfterChange(benchmark::State& state, bool finishingOnly) {
     EngCreatePreviewEngine();
     int32_t id = 0;
     EngOpenFile(RawPath().c_str(), &id);
     auto p = Record();
     EngPrepareFile(id, p.get());
-    VIEW_REQUEST req{0, 0, 1000, 700, 33, 0};
+    const int32_t w = int32_t(state.range(0)), h = int32_t(state.range(1)), zoom = int32_t(state.range(2));
+    const int32_t x = int32_t(state.range(3)), y = int32_t(state.range(4));
+    VIEW_REQUEST req{x, y, w, h, zoom, 0};
     VIEW_OUTPUT out{8, nullptr};
     if (EngRenderView(id, p.get(), &req, &out)) state.SkipWithError("first render");
     int k = 0;
     for (auto _ : state) {
-        // An exposure change: colour and small preview are redone.
-        p->exposure = (++k % 2) ? 3 : -3;
+        if (finishingOnly) p->edgeEnhance = (++k % 2) ? 3 : -3;
+        else p->exposure = (++k % 2) ? 3 : -3;
         p->redoSmallPreview = 1;
-        p->redoColour = 1;
-        req = VIEW_REQUEST{0, 0, 1000, 700, 33, 0};
+        p->redoColour = finishingOnly ? 0 : 1;
+        req = VIEW_REQUEST{x, y, w, h, zoom, 0};
         if (EngRenderView(id, p.get(), &req, &out)) state.SkipWithError("render");
     }
     EngDestroyPreviewEngine();
 }
-BENCHMARK(BM_RenderAfterChange)->Unit(benchmark::kMillisecond);
+void BM_RenderAfterChange(benchmark::State& state) { RenderAfterChange(state, false); }
+void BM_RenderAfterFinishingChange(benchmark::State& state) { RenderAfterChange(state, true); }
+// Fit of a 1000 x 700 window (33 %), of a 1600 x 1000 window (50 %: the
+// whole picture in 1504 x 1000), and 100 % views of both sizes.
+#define AFTER_CHANGE_CASES(b)                                                   \
+    b->Args({1000, 700, 33, 0, 0})                                            \
+        ->Args({1504, 1000, 50, 0, 0})                                        \
+        ->Args({1000, 700, 100, 700, 500})                                    \
+        ->Args({1600, 1000, 100, 700, 500})                                   \
+        ->Unit(benchmark::kMillisecond)
+AFTER_CHANGE_CASES(BENCHMARK(BM_RenderAfterChange));
+AFTER_CHANGE_CASES(BENCHMARK(BM_RenderAfterChange)->Name("BM_RenderAfterChange_process")->MeasureProcessCPUTime());
+AFTER_CHANGE_CASES(BENCHMARK(BM_RenderAfterFinishingChange));
+
+// Opening a file to its first sharp view: prepare, every development row,
+// end, and the first render at the fitting zoom of a 1600 x 1000 window.
+void BM_OpenToFirstView(benchmark::State& state) {
+    EngCreatePreviewEngine();
+    int32_t id = 0;
+    EngOpenFile(RawPath().c_str(), &id);
+    auto p = Record();
+    for (auto _ : state) {
+        int32_t rows = 0;
+        if (EngPrepareFile(id, p.get()) || EngBeginDevelop(id, &rows)) state.SkipWithError("prepare");
+        for (int32_t r = 0; r <= rows; ++r) EngDevelopRow(id, r);
+        if (EngEndDevelop(id, 0)) state.SkipWithError("end");
+        p->redoSmallPreview = 1;
+        p->redoColour = 1;
+        VIEW_REQUEST req{0, 0, 1504, 1000, 50, 0};
+        VIEW_OUTPUT out{8, nullptr};
+        if (EngRenderView(id, p.get(), &req, &out)) state.SkipWithError("render");
+        state.PauseTiming();
+        EngReleaseFile(id);
+        state.ResumeTiming();
+    }
+    EngDestroyPreviewEngine();
+}
+BENCHMARK(BM_OpenToFirstView)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenToFirstView)->Name("BM_OpenToFirstView_process")->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int WriteHere(uint64_t, const char** path, void* context) {
     *path = static_cast<const std::string*>(context)->c_str();

@@ -317,9 +317,4 @@ int ReduceWhole16(const uint16_t* src, int32_t width, int32_t height, size_t src
     return StatusFromGeometry(ReduceNearest(&q, src, dst), GeometryOp::Cut);
 }
 
-void FlipRowsInPlace(uint16_t* image, size_t pitch, int32_t rows) {
-    for (int32_t a = 0, b = rows - 1; a < b; ++a, --b)
-        std::swap_ranges(image + size_t(a) * pitch, image + size_t(a + 1) * pitch, image + size_t(b) * pitch);
-}
-
 }  // namespace lumidesk

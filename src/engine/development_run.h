@@ -146,9 +146,6 @@ int ReduceWhole16(const uint16_t* src, int32_t width, int32_t height, size_t src
 inline size_t Stride16(int32_t width) { return Rgb16RowSamples(static_cast<uint32_t>(width)); }
 inline size_t Stride8(int32_t width) { return (static_cast<size_t>(width) * 3 + 3) & ~size_t(3); }
 
-// Turns an image upside down in place (rows of `pitch` samples).
-void FlipRowsInPlace(uint16_t* image, size_t pitch, int32_t rows);
-
 // Grows a buffer to at least n elements without shrinking it (so repeated
 // renders and batch files reuse memory). False when memory fails.
 template <typename T, typename A>

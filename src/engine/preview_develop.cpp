@@ -31,7 +31,6 @@ int CompleteDevelopment(PreviewFile& file) {
     file.workWidth = ENG_IMAGE_WIDTH;
     file.workHeight = ENG_IMAGE_HEIGHT;
     file.rotation = 0;
-    FlipRowsInPlace(file.working.data(), Stride16(ENG_IMAGE_WIDTH), ENG_IMAGE_HEIGHT);
 
     if (!EnsureSize(dev.smallRaw, SmallStride16() * kSmallPreviewHeight) ||
         !EnsureSize(dev.smallColour, SmallStride16() * kSmallPreviewHeight) ||
@@ -54,6 +53,7 @@ int CompleteDevelopment(PreviewFile& file) {
         return rc;
     dev.smallBuilt = true;
     dev.smallColourValid = false;
+    dev.view.Forget();
 
     PreviewHistogram& h = dev.histogram;
     std::fill(h.tables.begin(), h.tables.end(), 0u);
@@ -66,18 +66,15 @@ int CompleteDevelopment(PreviewFile& file) {
 }
 
 // A working image of the full size, reusing a released file's memory when
-// there is one. The row-wise development starts from zeros (a cancelled row
-// loop leaves the rows it never reached black); the one-pass development
-// writes every pixel, so a reused buffer is not cleared first.
-int AllocateWorking(PreviewEngine& engine, PreviewFile& file, bool zeroFill) {
+// there is one. The developments write every pixel, so a reused buffer is
+// not cleared first (a cancelled row-wise development clears the rows it
+// never reached when it ends).
+int AllocateWorking(PreviewEngine& engine, PreviewFile& file) {
     if (file.working.size() < kWorkingSamples) {
         PageVector<uint16_t> spare = engine.takeSpareWorking();
         if (spare.size() >= kWorkingSamples) file.working = std::move(spare);
     }
-    if (file.working.size() >= kWorkingSamples) {
-        if (zeroFill) std::fill(file.working.begin(), file.working.end(), uint16_t(0));
-        return ENG_OK;
-    }
+    if (file.working.size() >= kWorkingSamples) return ENG_OK;
     return EnsureSize(file.working, kWorkingSamples) ? ENG_OK : ENG_OUT_OF_MEMORY;
 }
 
@@ -91,7 +88,8 @@ int DevelopOnePass(PreviewEngine& engine, PreviewFile& file) {
     RAW_DEVELOP_SETUP setup;
     if (int rc = MakeRawDevelopSetup(file.raw->info, file.sensor, dev.camera.data(), dev.tuning, true, &setup))
         return rc;
-    if (int rc = AllocateWorking(engine, file, false)) return rc;
+    setup.bottomUp = true;   // the working image is kept bottom row first
+    if (int rc = AllocateWorking(engine, file)) return rc;
     int engineResult = 0;
     dev.gray.reset();
     const int rc = RawDevelopImage(setup, file.working.data(), Stride16(ENG_IMAGE_WIDTH), &dev.gray, 2,
@@ -184,6 +182,9 @@ int PreviewPrepare(PreviewEngine& engine, PreviewFile& file, ENHANCE_PARAM* reco
     if (int rc = dev.camera.Select(*record)) return rc;
     dev.tuning = RawTuning::Of(*record);
     dev.coreReady = true;
+    // A released file's sensor memory is already there (the reading writes
+    // every sample it uses).
+    if (file.sensor.empty()) file.sensor = engine.takeSpareSensor();
     if (int rc = ReadRawFile(engine.reader(), file.path, *record, &file.raw->info, file.sensor)) {
         file.sensor = PageVector<uint16_t>();
         return rc;
@@ -212,7 +213,8 @@ int PreviewBeginDevelop(PreviewEngine& engine, PreviewFile& file, int32_t* rows)
     RAW_DEVELOP_SETUP setup;
     if (int rc = MakeRawDevelopSetup(file.raw->info, file.sensor, dev.camera.data(), dev.tuning, true, &setup))
         return rc;
-    if (int rc = AllocateWorking(engine, file, true)) return rc;
+    setup.bottomUp = true;   // the working image is kept bottom row first
+    if (int rc = AllocateWorking(engine, file)) return rc;
     const int rc = dev.developer.Begin(setup, file.working.data(), Stride16(ENG_IMAGE_WIDTH));
     if (rc != kRawDevelopOk) return StatusFromRawDevelop(rc, dev.developer.engineResult());
     dev.developing = true;
@@ -237,6 +239,12 @@ int PreviewEndDevelop(PreviewFile& file) {
     dev.developer.End();
     dev.developing = false;
     dev.gray = dev.developer.grayStats();
+    // Rows never reached are black: output rows written .. 1999, memory rows
+    // 0 .. 1999 - written (bottom row first).
+    const uint32_t written = dev.developer.OutputRowsWritten();
+    const size_t stride = Stride16(ENG_IMAGE_WIDTH);
+    std::fill(file.working.begin(), file.working.begin() + ptrdiff_t(stride * (ENG_IMAGE_HEIGHT - written)),
+              uint16_t(0));
     return CompleteDevelopment(file);
 }
 
@@ -248,6 +256,7 @@ int PreviewRelease(PreviewEngine& engine, PreviewFile& file) {
     file.working = PageVector<uint16_t>();
     file.display = PageVector<uint8_t>();
     file.displayBits = 0;
+    if (!file.sensor.empty()) engine.keepSpareSensor(std::move(file.sensor));
     file.sensor = PageVector<uint16_t>();
     RawInfoFreeLists(&file.raw->info);
     std::memset(&file.raw->info, 0, sizeof file.raw->info);
@@ -313,14 +322,22 @@ public:
             return file_.developed ? ENG_OK : DevelopOnePass(engine_, file_);
         case StageId::Rotate:
             if (rotate_.turn() == 0) return ENG_OK;
+            dev_.view.Forget();
             if (int rc = rotate_.Run(file_.working, dev_.rotated, &file_.workWidth, &file_.workHeight)) return rc;
             file_.rotation = request_->rotation;
             return ENG_OK;
         case StageId::ViewCut:
             // Nearest neighbour, bottom row first.
-            return cut_.Run(file_.working.data(), file_.workWidth, file_.workHeight, dev_.cut);
+            // Nothing to cut or colour when the kept coloured view is this
+            // very view with an equal colour pass (a change of the finishing
+            // alone, or the same view again); the colour pass is prepared.
+            if (int rc = cut_.Start(file_.workWidth, file_.workHeight, &startRow_, &startColumn_)) return rc;
+            viewKept_ = dev_.view.Reuse(dev_.colour, vw, vh, request_->zoom, startRow_, startColumn_);
+            if (viewKept_) return ENG_OK;
+            return cut_.Run(file_.working.data(), file_.workWidth, file_.workHeight, dev_.view.next());
         case StageId::Colour:
-            ApplyColourRows(dev_.colour, dev_.cut.data(), cutStride, dev_.cut.data(), cutStride, vw, vh, 2);
+            // What the last view showed of this view is taken from it.
+            if (!viewKept_) dev_.view.Colour(dev_.colour, vw, vh, request_->zoom, startRow_, startColumn_, 2);
             return ENG_OK;
         case StageId::SmallPreview:
             // Its colour version first, as the view's finishing reads it; its
@@ -358,8 +375,8 @@ public:
             if (!EnsureSize(dev_.nextDisplay, outBytes)) return JoinSmall(ENG_OUT_OF_MEMORY);
             int viewRc = ENG_OK;
             try {
-                viewRc = StatusFromFinish(
-                    dev_.viewFinish.FinishRows(dev_.cut.data(), cutStride, dev_.nextDisplay.data(), outStride_));
+                viewRc = StatusFromFinish(dev_.viewFinish.FinishRows(dev_.view.current().data(), cutStride,
+                                                                     dev_.nextDisplay.data(), outStride_));
             } catch (const std::bad_alloc&) {
                 viewRc = ENG_OUT_OF_MEMORY;
             }
@@ -404,6 +421,8 @@ private:
     int32_t bits_;
     RotateStage rotate_;
     ViewCutStage cut_;
+    int64_t startRow_ = 0, startColumn_ = 0;   // where the view cut starts
+    bool viewKept_ = false;                    // the kept coloured view is this view
     FinishSettings settings_;
     bool firstSmall_ = false, redoSmall_ = false, recolourSmall_ = false;
     std::optional<BandWorker> smallWorker_;

@@ -46,6 +46,16 @@ PageVector<uint16_t> PreviewEngine::takeSpareWorking() {
     return buffer;
 }
 
+void PreviewEngine::keepSpareSensor(PageVector<uint16_t>&& buffer) {
+    spareSensor_ = std::move(buffer);
+}
+
+PageVector<uint16_t> PreviewEngine::takeSpareSensor() {
+    PageVector<uint16_t> buffer = std::move(spareSensor_);
+    spareSensor_ = PageVector<uint16_t>();
+    return buffer;
+}
+
 PreviewFile* PreviewEngine::find(int32_t id) {
     for (const auto& f : files_)
         if (f->id == id) return f.get();

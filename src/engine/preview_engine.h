@@ -78,6 +78,9 @@ public:
     // working image's worth of memory lives here.
     void keepSpareWorking(PageVector<uint16_t>&& buffer);
     PageVector<uint16_t> takeSpareWorking();
+    // The same for the sensor data of a released file.
+    void keepSpareSensor(PageVector<uint16_t>&& buffer);
+    PageVector<uint16_t> takeSpareSensor();
 
 private:
     std::list<std::unique_ptr<PreviewFile>> files_;   // in the order the files were opened
@@ -85,6 +88,7 @@ private:
     int32_t counter_ = 0;
     QrfReader reader_;
     PageVector<uint16_t> spareWorking_;
+    PageVector<uint16_t> spareSensor_;
 };
 
 // The process-wide preview engine, or nullptr when it has not been created.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/coloured_view_cache.h"
 #include "engine/development_run.h"
 #include "engine/engine_api.h"
 #include "pipeline/colour_pass.h"
@@ -33,7 +34,7 @@ struct PreviewDevelopState {
     CameraPictureValues picture;    // the camera's picture settings from the maker note
     RawTuning tuning;               // the raw tuning block given when the file was prepared
 
-    RawDeveloper developer;         // row-wise development
+    PipelinedDeveloper developer;   // row-wise development, two threads
     bool developing = false;        // between EngBeginDevelop and EngEndDevelop
     GRAY_STATS gray;                // statistics of the full-size development
 
@@ -53,7 +54,7 @@ struct PreviewDevelopState {
     PreviewHistogram histogram;
 
     // Render buffers, kept between renders.
-    PageVector<uint16_t> cut;        // the view cut of the working image
+    ColouredViewCache view;          // the view cut of the working image, coloured
     PageVector<uint16_t> rotated;    // the working image during a rotation
     PageVector<uint8_t> nextDisplay; // the new display buffer until it replaces the old one
 };

@@ -21,14 +21,17 @@ std::vector<DirectoryStorage>& KeptStorages() {
     return kept;
 }
 
-// The first n entries of a directory block (the block holds them).
-LUMIDESK_PLAIN_LOOP void ParseEntries(ByteReader& in, uint32_t n, IfdEntry* out) {
+// The first n entries of a directory block. The block's size was checked
+// against the count before it was read, so the loop reads without a bounds
+// test per number.
+LUMIDESK_PLAIN_LOOP void ParseEntries(const uint8_t* block, uint32_t n, ByteOrder order, IfdEntry* out) {
     for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t* p = block + 12 * i;
         IfdEntry& e = out[i];
-        e.tag = in.u16();
-        e.type = in.u16();
-        e.count = in.u32();
-        in.bytes(e.field, 4);
+        e.tag = Read16(p, order);
+        e.type = Read16(p + 2, order);
+        e.count = Read32(p + 4, order);
+        std::memcpy(e.field, p + 8, 4);
     }
 }
 
@@ -65,11 +68,11 @@ bool ReadDirectory(RawSource& src, ByteOrder order, uint64_t offset, Directory& 
     const uint32_t parsed = static_cast<uint32_t>(std::min<uint64_t>(n, (uint64_t(written) + 11) / 12));
     dir.entries.clear();
     dir.entries.resize(n);
-    ByteReader in(block.data(), block.size(), order);
-    ParseEntries(in, parsed, dir.entries.data());
-    in.seek(12 * size_t(n));
-    dir.next = in.u32();
-    return in.ok();
+    ParseEntries(block.data(), parsed, order, dir.entries.data());
+    ByteReader tail(block.data(), block.size(), order);
+    tail.seek(12 * size_t(n));
+    dir.next = tail.u32();
+    return tail.ok();
 }
 
 bool ValuePrefix(RawSource& src, ByteOrder order, const IfdEntry& e, size_t maxBytes, std::vector<uint8_t>& out) {
@@ -124,8 +127,8 @@ int CheckStructure(RawSource& src) {
 
     Directory d0;
     if (!ReadDirectory(src, order, ifd0, d0) || d0.next != 0) return kRawStructure;
-    const IfdEntry* sub = d0.find(kTagSubIfds);
-    const IfdEntry* exifPtr = d0.find(kTagExifIfd);
+    const IfdEntry* sub = d0.find(tag::kSubIfds);
+    const IfdEntry* exifPtr = d0.find(tag::kExifIfd);
     if (!sub || !exifPtr) return kRawStructure;
     uint32_t rawOffset = 0, exifOffset = 0;
     if (!FirstNumber(src, order, *sub, &rawOffset) || !FirstNumber(src, order, *exifPtr, &exifOffset))
@@ -133,7 +136,7 @@ int CheckStructure(RawSource& src) {
 
     Directory exif;
     if (!ReadDirectory(src, order, exifOffset, exif) || exif.next != 0) return kRawStructure;
-    const IfdEntry* maker = exif.find(kTagMakerNote);
+    const IfdEntry* maker = exif.find(tag::kMakerNote);
     if (!maker) return kRawStructure;
 
     uint8_t sig[kMakerSignatureSize];
@@ -142,9 +145,9 @@ int CheckStructure(RawSource& src) {
 
     Directory raw;
     if (!ReadDirectory(src, order, rawOffset, raw) || raw.next != 0) return kRawStructure;
-    const IfdEntry* bits = raw.find(kTagBitsPerSample);
-    const IfdEntry* comp = raw.find(kTagCompression);
-    const IfdEntry* photo = raw.find(kTagPhotometric);
+    const IfdEntry* bits = raw.find(tag::kBitsPerSample);
+    const IfdEntry* comp = raw.find(tag::kCompression);
+    const IfdEntry* photo = raw.find(tag::kPhotometric);
     uint32_t vb = 0, vc = 0, vp = 0;
     if (!bits || !comp || !photo) return kRawStructure;
     if (!FirstNumber(src, order, *bits, &vb) || !FirstNumber(src, order, *comp, &vc) ||
@@ -160,12 +163,12 @@ int WalkToMaker(RawSource& src, ByteOrder* order, Directory* ifd0, Directory* ma
     uint32_t ifd0Offset = 0;
     if (!ReadHeader(src, *order, &version, &ifd0Offset)) return kRawReadFailed;
     if (!ReadDirectory(src, *order, ifd0Offset, *ifd0)) return kRawReadFailed;
-    const IfdEntry* exifPtr = ifd0->find(kTagExifIfd);
+    const IfdEntry* exifPtr = ifd0->find(tag::kExifIfd);
     uint32_t exifOffset = 0;
     if (!exifPtr || !FirstNumber(src, *order, *exifPtr, &exifOffset)) return kRawStructure;
     Directory exif;
     if (!ReadDirectory(src, *order, exifOffset, exif)) return kRawReadFailed;
-    const IfdEntry* mk = exif.find(kTagMakerNote);
+    const IfdEntry* mk = exif.find(tag::kMakerNote);
     if (!mk) return kRawStructure;
     const uint64_t makerAt = mk->fieldNumber(*order);
     uint8_t sig[kMakerSignatureSize];

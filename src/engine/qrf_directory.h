@@ -1,7 +1,8 @@
 // The directory walk of a .qrf file: the header, the 12-byte entries of a
-// directory, entry values, the chain IFD0 -> Exif -> maker note with its
-// signature, and the validity check built on them. Shared by the parts of the
-// raw file reader.
+// directory read through the bounded byte reader, entry values, the chain
+// IFD0 -> Exif -> maker note with its signature, and the validity check built
+// on them. Shared by the parts of the raw file reader; the tags are those of
+// the shared tag table (shared/tiff_tags.h).
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 
 #include "engine/qrf_reader.h"
 #include "shared/byte_stream.h"
+#include "shared/tiff_tags.h"
 
 // The number readers and the entry loops run up to 65535 times per directory
 // and decide nothing of their own; a fuzzing build leaves them out of its
@@ -23,28 +25,6 @@
 #endif
 
 namespace lumidesk::qrf {
-
-// Tags of the directories.
-enum : uint16_t {
-    kTagNewSubfileType = 254, kTagImageWidth = 256, kTagImageLength = 257, kTagBitsPerSample = 258,
-    kTagCompression = 259, kTagPhotometric = 262, kTagImageDescription = 270, kTagMake = 271,
-    kTagModel = 272, kTagStripOffsets = 273, kTagOrientation = 274, kTagSamplesPerPixel = 277,
-    kTagRowsPerStrip = 278, kTagStripByteCounts = 279, kTagXResolution = 282, kTagYResolution = 283,
-    kTagPlanarConfiguration = 284, kTagResolutionUnit = 296, kTagSoftware = 305, kTagDateTime = 306,
-    kTagSubIfds = 330, kTagCfaRepeatPatternDim = 33421, kTagCfaPattern = 33422,
-    kTagExposureTime = 33434, kTagExifIfd = 34665, kTagExposureProgram = 34850, kTagIso = 34855,
-    kTagExifVersion = 36864, kTagDateTimeOriginal = 36867, kTagDateTimeDigitized = 36868,
-    kTagStandardId = 37398, kTagExposureBias = 37380, kTagMeteringMode = 37383,
-    kTagLightSource = 37384, kTagFlash = 37385, kTagMakerNote = 37500, kTagColorSpace = 40961,
-    kTagPixelXDimension = 40962, kTagPixelYDimension = 40963, kTagFileSource = 41728,
-    kTagSceneType = 41729, kTagCustomRendered = 41985, kTagExposureMode = 41986,
-    kTagWhiteBalance = 41987, kTagSceneCaptureType = 41990, kTagGainControl = 41991,
-    kMakerTag0201 = 0x0201, kMakerColourMode = 0x0203, kMakerMonoFilter = 0x0206,
-    kMakerCameraName = 0x0209, kMakerTag020A = 0x020A, kMakerImageWidth = 0x020B,
-    kMakerImageHeight = 0x020C, kMakerTag020D = 0x020D, kMakerPreview = 0x0280,
-    kMakerActiveArea = 0x0400, kMakerBlackLevels = 0x0401, kMakerPictureSettings = 0x0480,
-    kMakerThumbGeometry = 0x0D00, kMakerTag0E80 = 0x0E80
-};
 
 constexpr size_t kMakerSignatureSize = 6;
 constexpr size_t kMakerHeaderSize = 8;   // signature and two ignored bytes
@@ -59,9 +39,16 @@ inline uint32_t UnitSize(uint16_t type) {
     }
 }
 
-// A 16- or 32-bit number at the start of bytes that hold it, in the given order.
-LUMIDESK_PLAIN_LOOP inline uint16_t Read16(const uint8_t* b, ByteOrder o) { return ByteReader(b, 2, o).u16(); }
-LUMIDESK_PLAIN_LOOP inline uint32_t Read32(const uint8_t* b, ByteOrder o) { return ByteReader(b, 4, o).u32(); }
+// A 16- or 32-bit number at the start of bytes that hold it, in the given
+// order: for bytes already bounded (a directory block, an entry's field),
+// read in the entry loops without a bounds test per number.
+LUMIDESK_PLAIN_LOOP inline uint16_t Read16(const uint8_t* b, ByteOrder o) {
+    return o == ByteOrder::Big ? uint16_t(b[0] << 8 | b[1]) : uint16_t(b[1] << 8 | b[0]);
+}
+LUMIDESK_PLAIN_LOOP inline uint32_t Read32(const uint8_t* b, ByteOrder o) {
+    return o == ByteOrder::Big ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]
+                               : uint32_t(b[3]) << 24 | uint32_t(b[2]) << 16 | uint32_t(b[1]) << 8 | b[0];
+}
 
 // A number from the start of value bytes, read by the entry's type (0 when
 // the bytes are too few).

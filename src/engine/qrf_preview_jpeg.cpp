@@ -17,7 +17,7 @@ int LocatePreview(RawSource& src, uint32_t* offset, uint32_t* length) {
     Directory ifd0, maker;
     const int rc = WalkToMaker(src, &order, &ifd0, &maker);
     if (rc != kRawOk) return rc;
-    if (const IfdEntry* p = maker.find(kMakerPreview)) {
+    if (const IfdEntry* p = maker.find(tag::kMakerPreview)) {
         *offset = p->fieldNumber(order);
         *length = p->count;
     }

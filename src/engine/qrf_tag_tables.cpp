@@ -51,61 +51,61 @@ uint32_t DecimalTextValue(const uint8_t* s, size_t n) {
 
 bool KeepIfd0(RAW_IFD0& d, const EntryValue& v) {
     switch (v.e.tag) {
-    case kTagNewSubfileType: KeepU32(d.newSubfileType, v); return true;
-    case kTagImageWidth: KeepU32(d.imageWidth, v); return true;
-    case kTagImageLength: KeepU32(d.imageLength, v); return true;
-    case kTagBitsPerSample:
+    case tag::kNewSubfileType: KeepU32(d.newSubfileType, v); return true;
+    case tag::kImageWidth: KeepU32(d.imageWidth, v); return true;
+    case tag::kImageLength: KeepU32(d.imageLength, v); return true;
+    case tag::kBitsPerSample:
         d.hasBitsPerSample = 1;
         for (size_t i = 0; i < 3; ++i)
             d.bitsPerSample[i] = (v.e.type == RAW_TYPE_SHORT && 2 * i + 1 < v.bytes.size())
                                      ? Read16(v.bytes.data() + 2 * i, v.order)
                                      : uint16_t(i == 0 ? v.number() : 0);
         return true;
-    case kTagCompression: KeepU16(d.compression, v); return true;
-    case kTagPhotometric: KeepU16(d.photometric, v); return true;
-    case kTagImageDescription: d.hasImageDescription = 1; v.text(d.imageDescription, sizeof d.imageDescription); return true;
-    case kTagMake: d.hasMake = 1; v.text(d.make, sizeof d.make); return true;
-    case kTagModel: d.hasModel = 1; v.text(d.model, sizeof d.model); return true;
-    case kTagStripOffsets: KeepU32(d.stripOffsets, v); return true;
-    case kTagOrientation: KeepU16(d.orientation, v); return true;
-    case kTagSamplesPerPixel: KeepU16(d.samplesPerPixel, v); return true;
-    case kTagRowsPerStrip: KeepU32(d.rowsPerStrip, v); return true;
-    case kTagStripByteCounts: KeepU32(d.stripByteCounts, v); return true;
-    case kTagXResolution: KeepRational(d.xResolution, v); return true;
-    case kTagYResolution: KeepRational(d.yResolution, v); return true;
-    case kTagPlanarConfiguration: KeepU16(d.planarConfiguration, v); return true;
-    case kTagResolutionUnit: KeepU16(d.resolutionUnit, v); return true;
-    case kTagSoftware: d.hasSoftware = 1; v.text(d.software, sizeof d.software); return true;
-    case kTagDateTime: d.hasDateTime = 1; v.text(d.dateTime, sizeof d.dateTime); return true;
-    case kTagSubIfds: KeepU32(d.subIfds, v); return true;
-    case kTagExifIfd: KeepU32(d.exifIfdPointer, v); return true;
-    case kTagDateTimeOriginal: d.hasDateTimeOriginal = 1; v.text(d.dateTimeOriginal, sizeof d.dateTimeOriginal); return true;
-    case kTagStandardId: d.hasStandardId = 1; v.block(d.standardId, sizeof d.standardId); return true;
+    case tag::kCompression: KeepU16(d.compression, v); return true;
+    case tag::kPhotometric: KeepU16(d.photometric, v); return true;
+    case tag::kImageDescription: d.hasImageDescription = 1; v.text(d.imageDescription, sizeof d.imageDescription); return true;
+    case tag::kMake: d.hasMake = 1; v.text(d.make, sizeof d.make); return true;
+    case tag::kModel: d.hasModel = 1; v.text(d.model, sizeof d.model); return true;
+    case tag::kStripOffsets: KeepU32(d.stripOffsets, v); return true;
+    case tag::kOrientation: KeepU16(d.orientation, v); return true;
+    case tag::kSamplesPerPixel: KeepU16(d.samplesPerPixel, v); return true;
+    case tag::kRowsPerStrip: KeepU32(d.rowsPerStrip, v); return true;
+    case tag::kStripByteCounts: KeepU32(d.stripByteCounts, v); return true;
+    case tag::kXResolution: KeepRational(d.xResolution, v); return true;
+    case tag::kYResolution: KeepRational(d.yResolution, v); return true;
+    case tag::kPlanarConfiguration: KeepU16(d.planarConfiguration, v); return true;
+    case tag::kResolutionUnit: KeepU16(d.resolutionUnit, v); return true;
+    case tag::kSoftware: d.hasSoftware = 1; v.text(d.software, sizeof d.software); return true;
+    case tag::kDateTime: d.hasDateTime = 1; v.text(d.dateTime, sizeof d.dateTime); return true;
+    case tag::kSubIfds: KeepU32(d.subIfds, v); return true;
+    case tag::kExifIfd: KeepU32(d.exifIfdPointer, v); return true;
+    case tag::kDateTimeOriginal: d.hasDateTimeOriginal = 1; v.text(d.dateTimeOriginal, sizeof d.dateTimeOriginal); return true;
+    case tag::kStandardId: d.hasStandardId = 1; v.block(d.standardId, sizeof d.standardId); return true;
     default: return false;
     }
 }
 
 bool KeepRawDir(RAW_IMAGE_DIR& d, const EntryValue& v) {
     switch (v.e.tag) {
-    case kTagNewSubfileType: KeepU32(d.newSubfileType, v); return true;
-    case kTagImageWidth: KeepU32(d.imageWidth, v); return true;
-    case kTagImageLength: KeepU32(d.imageLength, v); return true;
-    case kTagBitsPerSample: KeepU16(d.bitsPerSample, v); return true;
-    case kTagCompression: KeepU16(d.compression, v); return true;
-    case kTagPhotometric: KeepU16(d.photometric, v); return true;
-    case kTagStripOffsets: KeepU32(d.stripOffsets, v); return true;
-    case kTagSamplesPerPixel: KeepU16(d.samplesPerPixel, v); return true;
-    case kTagRowsPerStrip: KeepU32(d.rowsPerStrip, v); return true;
-    case kTagStripByteCounts: KeepU32(d.stripByteCounts, v); return true;
-    case kTagXResolution: KeepRational(d.xResolution, v); return true;
-    case kTagYResolution: KeepRational(d.yResolution, v); return true;
-    case kTagPlanarConfiguration: KeepU16(d.planarConfiguration, v); return true;
-    case kTagResolutionUnit: KeepU16(d.resolutionUnit, v); return true;
-    case kTagCfaRepeatPatternDim:
+    case tag::kNewSubfileType: KeepU32(d.newSubfileType, v); return true;
+    case tag::kImageWidth: KeepU32(d.imageWidth, v); return true;
+    case tag::kImageLength: KeepU32(d.imageLength, v); return true;
+    case tag::kBitsPerSample: KeepU16(d.bitsPerSample, v); return true;
+    case tag::kCompression: KeepU16(d.compression, v); return true;
+    case tag::kPhotometric: KeepU16(d.photometric, v); return true;
+    case tag::kStripOffsets: KeepU32(d.stripOffsets, v); return true;
+    case tag::kSamplesPerPixel: KeepU16(d.samplesPerPixel, v); return true;
+    case tag::kRowsPerStrip: KeepU32(d.rowsPerStrip, v); return true;
+    case tag::kStripByteCounts: KeepU32(d.stripByteCounts, v); return true;
+    case tag::kXResolution: KeepRational(d.xResolution, v); return true;
+    case tag::kYResolution: KeepRational(d.yResolution, v); return true;
+    case tag::kPlanarConfiguration: KeepU16(d.planarConfiguration, v); return true;
+    case tag::kResolutionUnit: KeepU16(d.resolutionUnit, v); return true;
+    case tag::kCfaRepeatPatternDim:
         d.cfaRepeatPatternDim.present = 1;
         d.cfaRepeatPatternDim.value = v.bytes.size() >= 4 ? Read32(v.bytes.data(), v.order) : v.number();
         return true;
-    case kTagCfaPattern: {
+    case tag::kCfaPattern: {
         // The four pattern bytes in file order as one big-endian number, so
         // that the arrangement does not depend on the byte-order mark.
         uint8_t p[4];
@@ -120,63 +120,63 @@ bool KeepRawDir(RAW_IMAGE_DIR& d, const EntryValue& v) {
 
 bool KeepExif(RAW_EXIF_DIR& d, const EntryValue& v) {
     switch (v.e.tag) {
-    case kTagExposureTime: KeepRational(d.exposureTime, v); return true;
-    case kTagExposureProgram: KeepU16(d.exposureProgram, v); return true;
-    case kTagIso: KeepU16(d.isoSpeedRatings, v); return true;
-    case kTagExifVersion:
+    case tag::kExposureTime: KeepRational(d.exposureTime, v); return true;
+    case tag::kExposureProgram: KeepU16(d.exposureProgram, v); return true;
+    case tag::kIsoSpeedRatings: KeepU16(d.isoSpeedRatings, v); return true;
+    case tag::kExifVersion:
         d.hasExifVersion = 1;
         v.block(d.exifVersion, sizeof d.exifVersion);
         d.exifVersionNumber = DecimalTextValue(d.exifVersion, sizeof d.exifVersion);
         return true;
-    case kTagDateTimeOriginal: d.hasDateTimeOriginal = 1; v.text(d.dateTimeOriginal, sizeof d.dateTimeOriginal); return true;
-    case kTagDateTimeDigitized: d.hasDateTimeDigitized = 1; v.text(d.dateTimeDigitized, sizeof d.dateTimeDigitized); return true;
-    case kTagExposureBias: KeepSRational(d.exposureBias, v); return true;
-    case kTagMeteringMode: KeepU16(d.meteringMode, v); return true;
-    case kTagLightSource: KeepU16(d.lightSource, v); return true;
-    case kTagFlash: KeepU16(d.flash, v); return true;
-    case kTagMakerNote: d.makerNote.present = 1; d.makerNote.value = v.field(); d.makerNoteCount = v.e.count; return true;
-    case kTagColorSpace: KeepU16(d.colorSpace, v); return true;
-    case kTagPixelXDimension: KeepU32(d.pixelXDimension, v); return true;
-    case kTagPixelYDimension: KeepU32(d.pixelYDimension, v); return true;
-    case kTagFileSource: d.fileSource.present = 1; d.fileSource.value = v.bytes.empty() ? 0 : v.bytes[0]; return true;
-    case kTagSceneType: d.sceneType.present = 1; d.sceneType.value = v.bytes.empty() ? 0 : v.bytes[0]; return true;
-    case kTagCustomRendered: KeepU16(d.customRendered, v); return true;
-    case kTagExposureMode: KeepU16(d.exposureMode, v); return true;
-    case kTagWhiteBalance: KeepU16(d.whiteBalance, v); return true;
-    case kTagSceneCaptureType: KeepU16(d.sceneCaptureType, v); return true;
-    case kTagGainControl: KeepU16(d.gainControl, v); return true;
+    case tag::kDateTimeOriginal: d.hasDateTimeOriginal = 1; v.text(d.dateTimeOriginal, sizeof d.dateTimeOriginal); return true;
+    case tag::kDateTimeDigitized: d.hasDateTimeDigitized = 1; v.text(d.dateTimeDigitized, sizeof d.dateTimeDigitized); return true;
+    case tag::kExposureBias: KeepSRational(d.exposureBias, v); return true;
+    case tag::kMeteringMode: KeepU16(d.meteringMode, v); return true;
+    case tag::kLightSource: KeepU16(d.lightSource, v); return true;
+    case tag::kFlash: KeepU16(d.flash, v); return true;
+    case tag::kMakerNote: d.makerNote.present = 1; d.makerNote.value = v.field(); d.makerNoteCount = v.e.count; return true;
+    case tag::kColorSpace: KeepU16(d.colorSpace, v); return true;
+    case tag::kPixelXDimension: KeepU32(d.pixelXDimension, v); return true;
+    case tag::kPixelYDimension: KeepU32(d.pixelYDimension, v); return true;
+    case tag::kFileSource: d.fileSource.present = 1; d.fileSource.value = v.bytes.empty() ? 0 : v.bytes[0]; return true;
+    case tag::kSceneType: d.sceneType.present = 1; d.sceneType.value = v.bytes.empty() ? 0 : v.bytes[0]; return true;
+    case tag::kCustomRendered: KeepU16(d.customRendered, v); return true;
+    case tag::kExposureMode: KeepU16(d.exposureMode, v); return true;
+    case tag::kWhiteBalance: KeepU16(d.whiteBalance, v); return true;
+    case tag::kSceneCaptureType: KeepU16(d.sceneCaptureType, v); return true;
+    case tag::kGainControl: KeepU16(d.gainControl, v); return true;
     default: return false;
     }
 }
 
 bool KeepMaker(RAW_MAKER_NOTE& d, const EntryValue& v) {
     switch (v.e.tag) {
-    case kMakerTag0201: KeepU16(d.tag0201, v); return true;
-    case kMakerColourMode: KeepU16(d.colourMode, v); return true;
-    case kMakerMonoFilter: KeepU16(d.monoFilter, v); return true;
-    case kMakerCameraName: d.hasCameraName = 1; v.text(d.cameraName, sizeof d.cameraName); return true;
-    case kMakerTag020A: d.hasTag020A = 1; v.text(d.tag020A, sizeof d.tag020A); return true;
-    case kMakerImageWidth: KeepU32(d.imageWidth, v); return true;
-    case kMakerImageHeight: KeepU32(d.imageHeight, v); return true;
-    case kMakerTag020D: d.hasTag020D = 1; v.text(d.tag020D, sizeof d.tag020D); return true;
-    case kMakerPreview: d.hasPreview = 1; d.previewOffset = v.field(); d.previewLength = v.e.count; return true;
-    case kMakerActiveArea:
+    case tag::kMaker0201: KeepU16(d.tag0201, v); return true;
+    case tag::kMakerColourMode: KeepU16(d.colourMode, v); return true;
+    case tag::kMakerMonoFilter: KeepU16(d.monoFilter, v); return true;
+    case tag::kMakerCameraName: d.hasCameraName = 1; v.text(d.cameraName, sizeof d.cameraName); return true;
+    case tag::kMaker020A: d.hasTag020A = 1; v.text(d.tag020A, sizeof d.tag020A); return true;
+    case tag::kMakerImageWidth: KeepU32(d.imageWidth, v); return true;
+    case tag::kMakerImageHeight: KeepU32(d.imageHeight, v); return true;
+    case tag::kMaker020D: d.hasTag020D = 1; v.text(d.tag020D, sizeof d.tag020D); return true;
+    case tag::kMakerPreview: d.hasPreview = 1; d.previewOffset = v.field(); d.previewLength = v.e.count; return true;
+    case tag::kMakerActiveArea:
         d.hasActiveArea = 1;
         for (size_t i = 0; i < 4; ++i) d.activeArea[i] = v.be16(i);
         return true;
-    case kMakerBlackLevels:
+    case tag::kMakerBlackLevels:
         d.hasBlackLevels = 1;
         for (size_t i = 0; i < 4; ++i) d.blackLevels[i] = v.u32At(i);
         return true;
-    case kMakerPictureSettings:
+    case tag::kMakerPictureSettings:
         d.hasPictureSettings = 1;
         for (size_t i = 0; i < 6; ++i) d.pictureSettings[i] = v.be16(i);
         return true;
-    case kMakerThumbGeometry:
+    case tag::kMakerThumbGeometry:
         d.hasThumbGeometry = 1;
         for (size_t i = 0; i < 5; ++i) d.thumbGeometry[i] = v.be16(i);
         return true;
-    case kMakerTag0E80: {
+    case tag::kMaker0E80: {
         d.hasTag0E80 = 1;
         const size_t n = v.bytes.size() < sizeof d.tag0E80 ? v.bytes.size() : sizeof d.tag0E80;
         d.tag0E80Size = uint32_t(n);
@@ -196,17 +196,17 @@ int ReadPictureSettings(RawSource& src, PICTURE_SETTINGS* out) {
     const int rc = WalkToMaker(src, &order, &ifd0, &maker);
     if (rc != kRawOk) return rc;
     std::vector<uint8_t> b;
-    if (const IfdEntry* e = maker.find(kMakerColourMode)) {
+    if (const IfdEntry* e = maker.find(tag::kMakerColourMode)) {
         if (!ValuePrefix(src, order, *e, 4, b)) return kRawReadFailed;
         out->hasColourMode = 1;
         out->colourMode = int32_t(uint16_t(NumberOf(b, e->type, order)));
     }
-    if (const IfdEntry* e = maker.find(kMakerMonoFilter)) {
+    if (const IfdEntry* e = maker.find(tag::kMakerMonoFilter)) {
         if (!ValuePrefix(src, order, *e, 4, b)) return kRawReadFailed;
         out->hasMonoFilter = 1;
         out->monoFilter = int32_t(uint16_t(NumberOf(b, e->type, order)));
     }
-    if (const IfdEntry* e = maker.find(kMakerPictureSettings)) {
+    if (const IfdEntry* e = maker.find(tag::kMakerPictureSettings)) {
         if (!ValuePrefix(src, order, *e, 12, b)) return kRawReadFailed;
         b.resize(12, 0);
         auto code = [&](size_t i) { return uint16_t(b[2 * i] << 8 | b[2 * i + 1]); };

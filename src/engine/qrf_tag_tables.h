@@ -31,7 +31,8 @@ struct EntryValue {
 };
 
 // Each fills the directory's record from one entry and tells whether the
-// record keeps the tag; a tag the record has no place for is left alone.
+// record keeps the tag (exactly the tags the shared table marks kReaderKeeps
+// for the directory); a tag the record has no place for is left alone.
 bool KeepIfd0(RAW_IFD0& d, const EntryValue& v);
 bool KeepRawDir(RAW_IMAGE_DIR& d, const EntryValue& v);
 bool KeepExif(RAW_EXIF_DIR& d, const EntryValue& v);

@@ -13,8 +13,8 @@ int ThumbGeometry(RawSource& src, RAW_THUMB_INFO* thumb) {
     ByteOrder order;
     Directory ifd0, maker;
     if (WalkToMaker(src, &order, &ifd0, &maker) != kRawOk) return kRawPathTooLong;
-    const IfdEntry* strip = ifd0.find(kTagStripOffsets);
-    const IfdEntry* geo = maker.find(kMakerThumbGeometry);
+    const IfdEntry* strip = ifd0.find(tag::kStripOffsets);
+    const IfdEntry* geo = maker.find(tag::kMakerThumbGeometry);
     if (!strip || !geo) return kRawPathTooLong;
     std::vector<uint8_t> b;
     if (!FirstNumber(src, order, *strip, &thumb->stripOffset)) return kRawPathTooLong;

@@ -12,6 +12,7 @@
 
 #include "engine/development_stages.h"
 #include "engine/engine_api.h"
+#include "pipeline/geometry.h"
 #include "shared/page_allocator.h"
 
 namespace lumidesk {
@@ -22,6 +23,10 @@ public:
 
     void Prepare(const VIEW_REQUEST& request) { request_ = request; }
 
+    // The region start (g, m) of the cut below: 256 for a region the cut
+    // refuses.
+    int Start(int32_t workWidth, int32_t workHeight, int64_t* g, int64_t* m) const;
+
     // Output row r from the top and column s take picture row
     // floor((g + r) f) and column floor((m + s) f), f = 100 / zoom, g and m
     // the first whole numbers reaching the region's corner. Engine status:
@@ -29,6 +34,8 @@ public:
     int Run(const uint16_t* working, int32_t workWidth, int32_t workHeight, PageVector<uint16_t>& out) const;
 
 private:
+    SCALE_REQUEST Request(int32_t workWidth, int32_t workHeight) const;
+
     VIEW_REQUEST request_{};
 };
 

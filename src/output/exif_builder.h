@@ -38,6 +38,10 @@ constexpr size_t kInteropBlockSize = 30;
 constexpr size_t kPrintMatchingBlockSize = 128;
 constexpr size_t kIfd1BlockSize = 94;
 
+// No value of a copied entry can exceed the segment's 64 KiB; a larger count
+// is refused before anything is allocated for it.
+constexpr uint32_t kMaxSegmentValue = 0xFFFF;
+
 // Builds the whole segment, from its FF E1 marker to the thumbnail's last byte.
 int BuildExifSegment(const ExifSegmentInputs& in, std::vector<uint8_t>* out);
 

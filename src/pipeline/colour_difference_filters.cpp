@@ -73,25 +73,33 @@ void ChromaMedianRowReference(PlanarRow above, PlanarRow centre, PlanarRow below
     }
 }
 
+#if defined(__GNUC__)
 namespace {
+
+// Cr in lane 0 and Cb in lane 1 of one vector: the two chroma channels go
+// through the same minimum and maximum instructions, with no jumps.
+using ChromaLanes = int16_t __attribute__((vector_size(16)));
+
+inline ChromaLanes Min(ChromaLanes a, ChromaLanes b) { return a < b ? a : b; }
+inline ChromaLanes Max(ChromaLanes a, ChromaLanes b) { return a < b ? b : a; }
 
 // One column of the 3x3 neighbourhood, sorted.
 struct SortedColumn {
-    int lo, mid, hi;
+    ChromaLanes lo, mid, hi;
 };
 
-inline SortedColumn Sort3(int a, int b, int c) {
-    const int lo1 = std::min(a, b), hi1 = std::max(a, b);
-    const int t = std::max(lo1, c);
-    return {std::min(lo1, c), std::min(hi1, t), std::max(hi1, t)};
+inline SortedColumn Sort3(ChromaLanes a, ChromaLanes b, ChromaLanes c) {
+    const ChromaLanes lo1 = Min(a, b), hi1 = Max(a, b);
+    const ChromaLanes t = Max(lo1, c);
+    return {Min(lo1, c), Min(hi1, t), Max(hi1, t)};
 }
 
-inline int Median3(int a, int b, int c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+inline ChromaLanes Median3(ChromaLanes a, ChromaLanes b, ChromaLanes c) { return Max(Min(a, b), Min(Max(a, b), c)); }
 
 // Median of nine from their three sorted columns: the median of the largest
 // low, the middle middle and the smallest high.
-inline int Median9(const SortedColumn& l, const SortedColumn& m, const SortedColumn& r) {
-    return Median3(std::max({l.lo, m.lo, r.lo}), Median3(l.mid, m.mid, r.mid), std::min({l.hi, m.hi, r.hi}));
+inline ChromaLanes Median9(const SortedColumn& l, const SortedColumn& m, const SortedColumn& r) {
+    return Median3(Max(Max(l.lo, m.lo), r.lo), Median3(l.mid, m.mid, r.mid), Min(Min(l.hi, m.hi), r.hi));
 }
 
 }  // namespace
@@ -99,25 +107,45 @@ inline int Median9(const SortedColumn& l, const SortedColumn& m, const SortedCol
 void ChromaMedianRow(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
                      const uint8_t* classes) {
     if (width < 3) return;
-    // Each column is sorted once; a filtered column is sorted again with its
-    // new centre before it becomes the left column of the next pixel.
-    for (int ch = 0; ch < 3; ch += 2) {
-        const int16_t* a = above.c[ch];
-        int16_t* c = centre.c[ch];
-        const int16_t* b = below.c[ch];
-        SortedColumn left = Sort3(a[0], c[0], b[0]);
-        SortedColumn mid = Sort3(a[1], c[1], b[1]);
-        for (int x = 1; x < width - 1; ++x) {
-            const SortedColumn right = Sort3(a[x + 1], c[x + 1], b[x + 1]);
-            if (classes[x] != 0) {
-                c[x] = static_cast<int16_t>(Median9(left, mid, right));
-                mid = Sort3(a[x], c[x], b[x]);
-            }
-            left = mid;
-            mid = right;
-        }
+    const int16_t *a0 = above.c[0], *a2 = above.c[2], *b0 = below.c[0], *b2 = below.c[2];
+    int16_t *c0 = centre.c[0], *c2 = centre.c[2];
+    auto at = [](const int16_t* cr, const int16_t* cb, int x) {
+        ChromaLanes v = {};
+        v[0] = cr[x];
+        v[1] = cb[x];
+        return v;
+    };
+    // Each column is sorted once; the centre column is sorted again with its
+    // (possibly) filtered centre before it becomes the left column of the
+    // next pixel.  An unfiltered pixel keeps its value, so writing it back
+    // and sorting its column again changes nothing.
+    SortedColumn left = Sort3(at(a0, a2, 0), at(c0, c2, 0), at(b0, b2, 0));
+    // The centre column as read (above, centre, below) and sorted.
+    ChromaLanes ma = at(a0, a2, 1), mc = at(c0, c2, 1), mb = at(b0, b2, 1);
+    SortedColumn mid = Sort3(ma, mc, mb);
+    for (int x = 1; x < width - 1; ++x) {
+        const ChromaLanes ra = at(a0, a2, x + 1), rc = at(c0, c2, x + 1), rb = at(b0, b2, x + 1);
+        const SortedColumn right = Sort3(ra, rc, rb);
+        const ChromaLanes median = Median9(left, mid, right);
+        // All ones in every lane where the pixel is filtered.
+        const int16_t on = static_cast<int16_t>(classes[x] != 0 ? -1 : 0);
+        const ChromaLanes filtered = {on, on, on, on, on, on, on, on};
+        const ChromaLanes v = (median & filtered) | (mc & ~filtered);
+        c0[x] = v[0];
+        c2[x] = v[1];
+        left = Sort3(ma, v, mb);
+        ma = ra;
+        mc = rc;
+        mb = rb;
+        mid = right;
     }
 }
+#else
+void ChromaMedianRow(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
+                     const uint8_t* classes) {
+    ChromaMedianRowReference(above, centre, below, width, classes);
+}
+#endif
 
 void LuminanceSmoothingRow(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
                            const uint8_t* classes) {

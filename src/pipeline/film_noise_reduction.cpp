@@ -23,6 +23,7 @@
 
 #include "pipeline/edge_sector.h"
 #include "pipeline/median_network.h"
+#include "pipeline/row_pass_target.h"
 
 #include <algorithm>
 #include <array>
@@ -183,16 +184,8 @@ struct KernelColumns {
 // Each pass runs over the pixels 0 .. width - 1 of the row.  Column arrays are
 // indexed by padded column; the pointers handed in are already moved by the
 // radius, so pixel x reads its own column at [x].  The passes are plain loops
-// for the vectoriser; on x86-64 each is also built for AVX2 and picked at
-// run time (the bodies they share are inlined into each build).
+// for the vectoriser, also built for AVX2 (see row_pass_target.h).
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define LUMIDESK_ROW_PASS __attribute__((target_clones("avx2", "default")))
-#define LUMIDESK_ROW_BODY __attribute__((always_inline)) inline
-#else
-#define LUMIDESK_ROW_PASS
-#define LUMIDESK_ROW_BODY inline
-#endif
 
 inline int32_t Abs32(int32_t v) { return v < 0 ? -v : v; }
 

@@ -65,6 +65,10 @@ void CutTyped(const SCALE_REQUEST& q, const T* src, T* dst, double f, int64_t g,
         int64_t c = static_cast<int64_t>(static_cast<double>(m + s) * f);
         cols[s] = std::min<int64_t>(c, q.width - 1) * 3;
     }
+    // The leading columns that are consecutive source pixels (all of them
+    // at 100 % away from the right edge) are copied as one block.
+    int32_t run = 1;
+    while (run < q.dstWidth && cols[size_t(run)] == cols[0] + 3 * int64_t(run)) ++run;
     for (int32_t r = 0; r < q.dstHeight; ++r) {
         int64_t row = std::min<int64_t>(static_cast<int64_t>(static_cast<double>(g + r) * f),
                                         q.height - 1);
@@ -72,7 +76,9 @@ void CutTyped(const SCALE_REQUEST& q, const T* src, T* dst, double f, int64_t g,
         int64_t dstRow = bottomFirst ? q.dstHeight - 1 - r : r;
         const T* s = src + srcRow * q.srcStride;
         T* d = dst + dstRow * q.dstStride;
-        for (int32_t c = 0; c < q.dstWidth; ++c, d += 3) {
+        std::memcpy(d, s + cols[0], 3 * size_t(run) * sizeof(T));
+        d += 3 * size_t(run);
+        for (int32_t c = run; c < q.dstWidth; ++c, d += 3) {
             const T* p = s + cols[c];
             d[0] = p[0];
             d[1] = p[1];
@@ -172,18 +178,24 @@ int RotateImage(const ROTATE_REQUEST* req) {
     return kGeometryOk;
 }
 
+bool NearestRegionStart(const SCALE_REQUEST* req, bool bottomFirst, int64_t* g, int64_t* m) {
+    if (!req || req->zoom <= 0 || req->height <= 0 || req->width <= 0) return false;
+    const SCALE_REQUEST& q = *req;
+    if (bottomFirst) {
+        if (q.y < 0) return false;
+        int64_t span = std::min<int64_t>(q.height, int64_t(q.dstHeight) * 100 / q.zoom);
+        if (int64_t(q.y) + span > q.height) return false;
+    }
+    const double f = 100.0 / static_cast<double>(q.zoom);
+    return FindRegionStart(f, q.y, q.height, g) && FindRegionStart(f, q.x, q.width, m);
+}
+
 int ScaleRegionNearest(const SCALE_REQUEST* req, const void* src, void* dst, bool bottomFirst) {
     if (!ScaleRequestUsable(req, src, dst) || req->zoom <= 0) return kGeometryBadArgument;
     const SCALE_REQUEST& q = *req;
-    if (bottomFirst) {
-        if (q.y < 0) return kGeometryBadArgument;
-        int64_t span = std::min<int64_t>(q.height, int64_t(q.dstHeight) * 100 / q.zoom);
-        if (int64_t(q.y) + span > q.height) return kGeometryBadArgument;
-    }
-    const double f = 100.0 / static_cast<double>(q.zoom);
     int64_t g = 0, m = 0;
-    if (!FindRegionStart(f, q.y, q.height, &g) || !FindRegionStart(f, q.x, q.width, &m))
-        return kGeometryBadArgument;
+    if (!NearestRegionStart(req, bottomFirst, &g, &m)) return kGeometryBadArgument;
+    const double f = 100.0 / static_cast<double>(q.zoom);
     if (q.pixelBits == 48)
         CutTyped(q, static_cast<const uint16_t*>(src), static_cast<uint16_t*>(dst), f, g, m, bottomFirst);
     else

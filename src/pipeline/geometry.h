@@ -68,6 +68,13 @@ int RotateImage(const ROTATE_REQUEST* req);
 // picture coordinates counted from the top-left corner of the picture.
 int ScaleRegionNearest(const SCALE_REQUEST* req, const void* src, void* dst, bool bottomFirst);
 
+// Where ScaleRegionNearest's cut starts: output row r (counted from the
+// picture's top) takes source row min(floor((g + r) f), height - 1) and
+// output column s source column min(floor((m + s) f), width - 1), f = 100 /
+// zoom. False when the cut refuses the region (the pointers and strides of
+// the request are not looked at).
+bool NearestRegionStart(const SCALE_REQUEST* req, bool bottomFirst, int64_t* g, int64_t* m);
+
 // Nearest-neighbour reduction to exactly dstWidth x dstHeight.
 int ReduceNearest(const SCALE_REQUEST* req, const void* src, void* dst);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "pipeline/band_runner.h"
@@ -101,7 +102,7 @@ int RawDeveloper::RunEngineRow(uint32_t row) {
         return kRawDevelopEngineFailed;
     }
     if (row >= setup_.cropTop) {
-        std::memcpy(image_ + size_t(row - setup_.cropTop) * imagePitch_,
+        std::memcpy(image_ + RawOutputRow(setup_, row - setup_.cropTop) * imagePitch_,
                     rowBuffer_.get() + 3 * size_t(setup_.cropLeft),
                     3 * size_t(setup_.outWidth) * sizeof(uint16_t));
     }
@@ -161,6 +162,14 @@ public:
         : s_(s), engine_(engine), image_(image), imagePitch_(imagePitch), w_(int(s.width)) {}
 
     int Run(GRAY_STATS* stats) {
+        if (int rc = Start()) return rc;
+        while (!Done()) Step();
+        Complete(stats);
+        return kRawDevelopOk;
+    }
+
+    // The buffers and the helper thread. kRawDevelopNoMemory when memory fails.
+    int Start() {
         const size_t w = size_t(w_);
         // Zero-filled: columns the demosaic never reaches stay 0, as in the engine.
         planes_.reset(new (std::nothrow) int16_t[kSlots * 3 * w]());
@@ -173,47 +182,73 @@ public:
             if (!t.raw || !t.lowPass || !t.scratch || !t.out) return kRawDevelopNoMemory;
         }
         if (!planes_ || !classes_) return kRawDevelopNoMemory;
-
         // Without a helper thread the worker's jobs run here: the same bytes.
-        BandWorker worker;
+        worker_.emplace();
         rows_ = int64_t(s_.cropTop) + s_.outHeight;   // engine rows 0 .. rows-1
-        if (rows_ <= 0) {
-            if (stats) *stats = GRAY_STATS{};
-            return kRawDevelopOk;
-        }
-        const int64_t chunks = (rows_ + kChunk - 1) / kChunk;
+        chunks_ = rows_ <= 0 ? 0 : (rows_ + kChunk - 1) / kChunk;
+        next_ = 0;
+        return kRawDevelopOk;
+    }
+
+    int64_t ChunkCount() const { return chunks_; }
+    int64_t ChunksDone() const { return next_; }
+    bool Done() const { return next_ >= chunks_; }
+
+    // The filter chain over the next chunk, the helper demosaicing the chunk
+    // after it and finishing the one before.
+    void Step() {
+        BandWorker& worker = *worker_;
+        const int64_t k = next_, chunks = chunks_;
         // Chunk k: output rows a .. b - 1 (a = k kChunk); its demosaic covers
         // rows DemosaicFrom(k) .. b + 2, its filter chain FilterFrom(k) .. b + 1.
-        {
+        if (k == 0) {
             const int64_t dFrom = DemosaicFrom(0), dEnd = ChunkEnd(0) + 3;
             const int64_t dMid = dFrom + (dEnd - dFrom) / 2;
             worker.Start([&, dMid, dEnd] { Demosaic(thread_[1], dMid, dEnd); });
             Demosaic(thread_[0], dFrom, dMid);
             worker.Wait();
         }
-        for (int64_t k = 0; k < chunks; ++k) {
-            worker.Start([&, k, chunks] {
-                if (k + 1 < chunks) Demosaic(thread_[1], DemosaicFrom(k + 1), ChunkEnd(k + 1) + 3);
-                if (k > 0) {
-                    FinishChunk(thread_[1], k - 1, 0);
-                    FinishChunk(thread_[1], k - 1, 1);
-                }
-            });
-            for (int64_t n = FilterFrom(k); n <= ChunkEnd(k) + 1; ++n) {
-                const PlanarRow above = Slot(n - 1), centre = Slot(n), below = Slot(n + 1);
-                ChromaMedianRow(above, centre, below, w_, Classes(n));
-                LuminanceSmoothingRow(above, centre, below, w_, Classes(n));
+        worker.Start([&, k, chunks] {
+            if (k + 1 < chunks) Demosaic(thread_[1], DemosaicFrom(k + 1), ChunkEnd(k + 1) + 3);
+            if (k > 0) {
+                FinishChunk(thread_[1], k - 1, 0);
+                FinishChunk(thread_[1], k - 1, 1);
             }
-            worker.Wait();
+        });
+        for (int64_t n = FilterFrom(k); n <= ChunkEnd(k) + 1; ++n) {
+            const PlanarRow above = Slot(n - 1), centre = Slot(n), below = Slot(n + 1);
+            ChromaMedianRow(above, centre, below, w_, Classes(n));
+            LuminanceSmoothingRow(above, centre, below, w_, Classes(n));
         }
-        worker.Start([&, chunks] { FinishChunk(thread_[1], chunks - 1, 1); });
-        FinishChunk(thread_[0], chunks - 1, 0);
         worker.Wait();
-        if (stats) {
-            *stats = stats_[0];
-            stats->add(stats_[1]);
+        ++next_;
+    }
+
+    // After the last step: the last chunk's finishing, shared half and half,
+    // and the statistics.
+    void Complete(GRAY_STATS* stats) {
+        completed_ = true;
+        if (chunks_ > 0) {
+            worker_->Start([&] { FinishChunk(thread_[1], chunks_ - 1, 1); });
+            FinishChunk(thread_[0], chunks_ - 1, 0);
+            worker_->Wait();
         }
-        return kRawDevelopOk;
+        if (stats) Statistics(stats);
+    }
+
+    // Engine rows whose output is written: all rows before it, none after.
+    int64_t EngineRowsFinished() const {
+        if (completed_) return rows_;
+        return next_ >= 2 ? ChunkEnd(next_ - 2) : 0;
+    }
+
+    // Lets the helper thread go (the statistics stay).
+    void StopHelper() { worker_.reset(); }
+
+    // The statistics gathered so far.
+    void Statistics(GRAY_STATS* stats) const {
+        *stats = stats_[0];
+        stats->add(stats_[1]);
     }
 
 private:
@@ -279,7 +314,8 @@ private:
             ChromaLowPassRow(rows, w_, lp);
             RawEngineFinishRow(engine_, lp, t.scratch.get(), w_, t.out.get(), &stats);
             if (i >= int64_t(s_.cropTop))
-                std::memcpy(image_ + size_t(i - s_.cropTop) * imagePitch_, t.out.get() + 3 * size_t(s_.cropLeft),
+                std::memcpy(image_ + RawOutputRow(s_, uint32_t(i - s_.cropTop)) * imagePitch_,
+                            t.out.get() + 3 * size_t(s_.cropLeft),
                             3 * size_t(s_.outWidth) * sizeof(uint16_t));
         }
     }
@@ -294,9 +330,103 @@ private:
     PerThread thread_[2];
     GRAY_STATS stats_[2];
     int64_t rows_ = 0;
+    int64_t chunks_ = 0;
+    int64_t next_ = 0;   // the next chunk Step runs
+    bool completed_ = false;
+    std::optional<BandWorker> worker_;
 };
 
 }  // namespace
+
+// --- PipelinedDeveloper -------------------------------------------------------
+
+struct PipelinedDeveloper::Pipeline {
+    Pipeline(const RAW_DEVELOP_SETUP& s, const RAW_ENGINE* engine, uint16_t* image, size_t imagePitch)
+        : setup(s), dev(setup, engine, image, imagePitch) {}
+    RAW_DEVELOP_SETUP setup;   // the pipeline keeps a reference to it
+    TwoThreadDevelop dev;
+};
+
+PipelinedDeveloper::PipelinedDeveloper() = default;
+
+PipelinedDeveloper::~PipelinedDeveloper() {
+    pipeline_.reset();
+    RawEngineDestroy(engine_);
+}
+
+int PipelinedDeveloper::Begin(const RAW_DEVELOP_SETUP& setup, uint16_t* image, size_t imagePitch) {
+    if (state_ == 1) return kRawDevelopOutOfOrder;
+    engineResult_ = 0;
+    pipeline_.reset();
+    const int check = RawDevelopCheckSetup(setup);
+    if (check != kRawDevelopOk) return check;
+    if (!image || imagePitch < 3 * size_t(setup.outWidth)) return kRawDevelopBadArgument;
+    if (!engine_) {
+        engine_ = RawEngineCreate();
+        if (!engine_) return kRawDevelopNoMemory;
+    }
+    setup_ = setup;
+    RAW_STAGE_PARAMS params;
+    FillParams(setup_, engine_, &params);
+    const int prep = RawEnginePrepare(engine_, &params);
+    if (prep != 0) {
+        engineResult_ = prep;
+        state_ = 2;
+        return kRawDevelopEngineFailed;
+    }
+    try {
+        pipeline_ = std::make_unique<Pipeline>(setup_, engine_, image, imagePitch);
+        if (pipeline_->dev.Start() != kRawDevelopOk) {
+            pipeline_.reset();
+            return kRawDevelopNoMemory;
+        }
+    } catch (const std::bad_alloc&) {
+        pipeline_.reset();
+        return kRawDevelopNoMemory;
+    }
+    nextRow_ = 0;
+    state_ = 1;
+    return kRawDevelopOk;
+}
+
+int PipelinedDeveloper::DevelopRow(uint32_t r) {
+    if (state_ != 1 || r != nextRow_ || r > setup_.height) return kRawDevelopOutOfOrder;
+    TwoThreadDevelop& dev = pipeline_->dev;
+    // Chunks in proportion to the rows asked for; the last row runs the rest
+    // and the last chunk's finishing.
+    const uint64_t total = uint64_t(setup_.height) + 1;
+    const int64_t want = r == setup_.height ? dev.ChunkCount()
+                                            : int64_t(uint64_t(dev.ChunkCount()) * (uint64_t(r) + 1) / total);
+    try {
+        while (dev.ChunksDone() < want) dev.Step();
+        if (r == setup_.height) dev.Complete(nullptr);
+    } catch (...) {
+        state_ = 2;
+        return kRawDevelopNoMemory;
+    }
+    ++nextRow_;
+    return kRawDevelopOk;
+}
+
+int PipelinedDeveloper::End() {
+    if (state_ == 0) return kRawDevelopOutOfOrder;
+    const bool failed = state_ == 2;
+    state_ = 0;
+    if (pipeline_) pipeline_->dev.StopHelper();
+    return failed ? kRawDevelopEngineFailed : kRawDevelopOk;
+}
+
+uint32_t PipelinedDeveloper::OutputRowsWritten() const {
+    if (!pipeline_) return 0;
+    const int64_t rows = pipeline_->dev.EngineRowsFinished() - int64_t(setup_.cropTop);
+    return rows <= 0 ? 0 : uint32_t(std::min<int64_t>(rows, setup_.outHeight));
+}
+
+GRAY_STATS PipelinedDeveloper::grayStats() const {
+    GRAY_STATS stats;
+    if (pipeline_) pipeline_->dev.Statistics(&stats);
+    return stats;
+}
 
 int RawDevelopImage(const RAW_DEVELOP_SETUP& setup, uint16_t* image, size_t imagePitch,
                     GRAY_STATS* stats, int threads, int* engineResult) {

@@ -49,7 +49,15 @@ struct RAW_DEVELOP_SETUP {
     double lowerLimit = -0.4;
     int32_t bandWidthFlag = 0;
     double bandWidth = 0.05;
+    // Output row k (from the top) goes to memory row outHeight - 1 - k: the
+    // image is written bottom row first.
+    bool bottomUp = false;
 };
+
+// Memory row of output row k (counted from the top).
+inline size_t RawOutputRow(const RAW_DEVELOP_SETUP& s, uint32_t k) {
+    return s.bottomUp ? size_t(s.outHeight - 1 - k) : size_t(k);
+}
 
 // Row-by-row development. Output rows are written top row first into
 // `image`, `imagePitch` samples apart (at least 3 x outWidth).
@@ -83,6 +91,42 @@ private:
     uint16_t* image_ = nullptr;
     size_t imagePitch_ = 0;
     std::unique_ptr<uint16_t[]> rowBuffer_;
+    uint32_t nextRow_ = 0;
+    int state_ = 0;        // 0 idle, 1 developing, 2 failed
+    int engineResult_ = 0;
+};
+
+// Row-by-row development through the two-thread pipeline of
+// RawDevelopImage: the same bytes and statistics as RawDeveloper, with a
+// helper thread demosaicing and finishing the chunks beside the one whose
+// sequential filter chain this thread runs. The calls are RawDeveloper's:
+// DevelopRow(r) for r = 0 .. RowCount() in order advances the pipeline in
+// proportion to r, and the last row completes it. When End comes early, the
+// rows not yet written stay as they are.
+class PipelinedDeveloper {
+public:
+    PipelinedDeveloper();
+    ~PipelinedDeveloper();
+    PipelinedDeveloper(const PipelinedDeveloper&) = delete;
+    PipelinedDeveloper& operator=(const PipelinedDeveloper&) = delete;
+
+    int Begin(const RAW_DEVELOP_SETUP& setup, uint16_t* image, size_t imagePitch);
+    int DevelopRow(uint32_t r);
+    int End();
+
+    uint32_t RowCount() const { return setup_.height; }
+    // The statistics of the rows finished so far (all of them after the last row).
+    GRAY_STATS grayStats() const;
+    // Output rows written so far, from the top: rows 0 .. n - 1 are complete,
+    // no later row has been touched.
+    uint32_t OutputRowsWritten() const;
+    int engineResult() const { return engineResult_; }
+
+private:
+    struct Pipeline;
+    RAW_DEVELOP_SETUP setup_{};
+    RAW_ENGINE* engine_ = nullptr;
+    std::unique_ptr<Pipeline> pipeline_;
     uint32_t nextRow_ = 0;
     int state_ = 0;        // 0 idle, 1 developing, 2 failed
     int engineResult_ = 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include "pipeline/row_pass_target.h"
+
 namespace lumidesk {
 
 void Sharpener::Configure(int32_t amount, int32_t threshold) {
@@ -35,16 +37,71 @@ void Sharpener::Configure(int32_t amount, int32_t threshold) {
     }
 }
 
-void Sharpener::Luma8(const uint8_t* row, int n, int32_t* luma) {
+namespace {
+
+LUMIDESK_ROW_PASS
+void LumaRow8(const uint8_t* row, int n, int32_t* __restrict luma) {
+    for (int i = 0; i < n; ++i) luma[i] = (38 * row[3 * i] + 76 * row[3 * i + 1] + 14 * row[3 * i + 2]) >> 7;
+}
+LUMIDESK_ROW_PASS
+void LumaRow16(const uint16_t* row, int n, int32_t* __restrict luma) {
     for (int i = 0; i < n; ++i) luma[i] = (38 * row[3 * i] + 76 * row[3 * i + 1] + 14 * row[3 * i + 2]) >> 7;
 }
 
-void Sharpener::Luma16(const uint16_t* row, int n, int32_t* luma) {
-    for (int i = 0; i < n; ++i) luma[i] = (38 * row[3 * i] + 76 * row[3 * i + 1] + 14 * row[3 * i + 2]) >> 7;
+}  // namespace
+
+void Sharpener::Luma8(const uint8_t* row, int n, int32_t* luma) { LumaRow8(row, n, luma); }
+
+void Sharpener::Luma16(const uint16_t* row, int n, int32_t* luma) { LumaRow16(row, n, luma); }
+
+namespace {
+
+// Sharpening in 32-bit arithmetic: M is at most 328 x 65535 and
+// |k (Y - M)| < 2^31 while k <= 32767 (|Y - M| <= 65535), so every value is
+// the one the 64-bit form computes.  A pixel is sharpened where
+// (gv^2 + gh^2) >> 2 >= t2 (gradients of the high bytes at 16 bits, at most
+// 2 x 255^2); t2 = 0 passes every pixel.  An unsharpened pixel goes through
+// the same conversion with its own Y, which gives back its u and v.
+template <typename T>
+LUMIDESK_ROW_BODY void Sharpen32(const T* C, const int32_t* L0, const int32_t* L1, const int32_t* L2,
+                                 const int32_t* L3, const int32_t* L4, int width, int32_t k, int32_t t2,
+                                 T* __restrict out) {
+    constexpr int32_t kMax = sizeof(T) == 1 ? 255 : 65535;
+    constexpr int kShift = sizeof(T) == 1 ? 0 : 8;
+    for (int x = 0; x < width; ++x) {
+        const int32_t Y = L2[x];
+        const int32_t u = int32_t{C[3 * x]} - Y;
+        const int32_t v = int32_t{C[3 * x + 2]} - Y;
+        const int32_t gv = (L1[x] >> kShift) - (L3[x] >> kShift);
+        const int32_t gh = (L2[x - 1] >> kShift) - (L2[x + 1] >> kShift);
+        const bool pass = ((gv * gv + gh * gh) >> 2) >= t2;
+        const int32_t M = (128 * Y + 32 * (L1[x - 1] + L1[x + 1] + L3[x - 1] + L3[x + 1]) +
+                           16 * (L0[x] + L4[x] + L2[x - 2] + L2[x + 2]) +
+                           2 * (L0[x - 2] + L0[x + 2] + L4[x - 2] + L4[x + 2])) /
+                          328;
+        const int32_t sharp = std::clamp(Y + ((k * (Y - M)) >> 8), 0, kMax);
+        const int32_t Yn = pass ? sharp : Y;
+        out[3 * x] = static_cast<T>(std::clamp(Yn + u, 0, kMax));
+        out[3 * x + 1] = static_cast<T>(std::clamp(Yn - (11 * v + 30 * u) / 59, 0, kMax));
+        out[3 * x + 2] = static_cast<T>(std::clamp(Yn + v, 0, kMax));
+    }
 }
+LUMIDESK_ROW_PASS
+void SharpenRow32(const uint16_t* C, const int32_t* L0, const int32_t* L1, const int32_t* L2, const int32_t* L3,
+                  const int32_t* L4, int width, int32_t k, int32_t t2, uint16_t* __restrict out) {
+    Sharpen32(C, L0, L1, L2, L3, L4, width, k, t2, out);
+}
+LUMIDESK_ROW_PASS
+void SharpenRow32(const uint8_t* C, const int32_t* L0, const int32_t* L1, const int32_t* L2, const int32_t* L3,
+                  const int32_t* L4, int width, int32_t k, int32_t t2, uint8_t* __restrict out) {
+    Sharpen32(C, L0, L1, L2, L3, L4, width, k, t2, out);
+}
+
+}  // namespace
 
 template <typename T, bool Wide>
-void Sharpener::RowImpl(const T* const* rows, const int32_t* const* luma, int width, T* out) const {
+void Sharpener::RowImpl(const T* const* rows, const int32_t* const* luma, int width, T* out,
+                        bool reference) const {
     // 8-bit values keep every product within 32 bits; 16-bit ones use 64.
     using Acc = std::conditional_t<Wide, int64_t, int32_t>;
     constexpr Acc kMax = Wide ? 65535 : 255;
@@ -65,8 +122,13 @@ void Sharpener::RowImpl(const T* const* rows, const int32_t* const* luma, int wi
     // 8-bit products stay in 32 bits: |Y - M| <= 255 and a k of 2^16 already
     // moves every differing pixel past the sample range.
     const Acc k = Wide ? static_cast<Acc>(k_) : static_cast<Acc>(std::min<int64_t>(k_, 65536));
+    if (amount_ > 0 && k <= 32767 && threshold_ >= 0 && threshold_ <= 32767 && !reference) {
+        // The common cases, in 32 bits.
+        SharpenRow32(C, L0, L1, L2, L3, L4, width, static_cast<int32_t>(k), static_cast<int32_t>(t2), out);
+        return;
+    }
     if (amount_ > 0 && !testAll) {
-        // The common case: sharpen every pixel.
+        // Sharpen every pixel with a large k.
         for (int x = 0; x < width; ++x) {
             const Acc Y = L2[x];
             const Acc u = Acc{C[3 * x]} - Y;
@@ -123,12 +185,22 @@ void Sharpener::RowImpl(const T* const* rows, const int32_t* const* luma, int wi
 }
 
 void Sharpener::Row8(const uint8_t* const* rows, const int32_t* const* luma, int width, uint8_t* out) const {
-    RowImpl<uint8_t, false>(rows, luma, width, out);
+    RowImpl<uint8_t, false>(rows, luma, width, out, false);
 }
 
 void Sharpener::Row16(const uint16_t* const* rows, const int32_t* const* luma, int width,
                       uint16_t* out) const {
-    RowImpl<uint16_t, true>(rows, luma, width, out);
+    RowImpl<uint16_t, true>(rows, luma, width, out, false);
+}
+
+void Sharpener::Row8Reference(const uint8_t* const* rows, const int32_t* const* luma, int width,
+                              uint8_t* out) const {
+    RowImpl<uint8_t, false>(rows, luma, width, out, true);
+}
+
+void Sharpener::Row16Reference(const uint16_t* const* rows, const int32_t* const* luma, int width,
+                               uint16_t* out) const {
+    RowImpl<uint16_t, true>(rows, luma, width, out, true);
 }
 
 }  // namespace lumidesk

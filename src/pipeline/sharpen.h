@@ -31,10 +31,14 @@ public:
     // the same way. Writes width pixels to out (which must not be a window row).
     void Row8(const uint8_t* const* rows, const int32_t* const* luma, int width, uint8_t* out) const;
     void Row16(const uint16_t* const* rows, const int32_t* const* luma, int width, uint16_t* out) const;
+    // The reference forms the rows above must equal: every pixel one at a
+    // time, 16-bit rows in 64-bit arithmetic.
+    void Row8Reference(const uint8_t* const* rows, const int32_t* const* luma, int width, uint8_t* out) const;
+    void Row16Reference(const uint16_t* const* rows, const int32_t* const* luma, int width, uint16_t* out) const;
 
 private:
     template <typename T, bool Wide>
-    void RowImpl(const T* const* rows, const int32_t* const* luma, int width, T* out) const;
+    void RowImpl(const T* const* rows, const int32_t* const* luma, int width, T* out, bool reference) const;
 
     int32_t amount_ = 0;
     int32_t threshold_ = 0;

@@ -109,6 +109,13 @@ public:
         bytes(s.data(), k);
         zeros(n - k);
     }
+    // Writes n bytes at a position, growing the buffer with zeros as needed
+    // (for blocks whose places are computed before their contents).
+    void put(size_t at, const void* p, size_t n) {
+        if (buf_.size() < at + n) buf_.resize(at + n, 0);
+        if (n) std::memcpy(buf_.data() + at, p, n);
+    }
+    void put(size_t at, const std::vector<uint8_t>& b) { put(at, b.data(), b.size()); }
     // Overwrites a value already written (for offsets known only later).
     void patchU32(size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)

@@ -52,13 +52,13 @@ protected:
         return id;
     }
 
-    // Working-image pixel at picture row y (from the top) and column x.
     // The view cut stage on a file's working image.
     static int Cut(const PreviewFile& f, const VIEW_REQUEST& request, PageVector<uint16_t>& out) {
         ViewCutStage cut;
         cut.Prepare(request);
         return cut.Run(f.working.data(), f.workWidth, f.workHeight, out);
     }
+    // Working-image pixel at picture row y (from the top) and column x.
     static const uint16_t* Picture(const PreviewFile& f, int32_t x, int32_t y) {
         const size_t stride = Rgb16RowSamples(static_cast<uint32_t>(f.workWidth));
         return f.working.data() + size_t(f.workHeight - 1 - y) * stride + size_t(x) * 3;
@@ -196,6 +196,42 @@ TEST_F(PreviewPath, RowWiseAndOnePassGiveTheSameWorkingImage) {
     EXPECT_EQ(EngReleaseFile(id), 0);
 }
 
+// A cancelled row loop on a reused working image (the previous file's
+// pixels still in it): every picture row is either the developed row or
+// black, the black rows are the bottom part, and the loop got somewhere.
+TEST_F(PreviewPath, CancelledDevelopmentLeavesTheRowsItNeverReachedBlack) {
+    const int32_t id = Open(FullSizeRaw("rows.qrf"));
+    auto p = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    int32_t rows = 0;
+    ASSERT_EQ(EngPrepareFile(id, p.get()), 0);
+    ASSERT_EQ(EngBeginDevelop(id, &rows), 0);
+    for (int32_t r = 0; r <= rows; ++r) ASSERT_EQ(EngDevelopRow(id, r), 0) << r;
+    ASSERT_EQ(EngEndDevelop(id, 0), 0);
+    const auto developed = File(id).working;
+    ASSERT_EQ(EngReleaseFile(id), 0);   // its working image is kept for the next development
+
+    ASSERT_EQ(EngPrepareFile(id, p.get()), 0);
+    ASSERT_EQ(EngBeginDevelop(id, &rows), 0);
+    for (int32_t r = 0; r < 300; ++r) ASSERT_EQ(EngDevelopRow(id, r), 0);
+    ASSERT_EQ(EngEndDevelop(id, 0), 0);   // cancelled
+    const PreviewFile& f = File(id);
+    const std::vector<uint16_t> black(kStride, 0);
+    int32_t firstBlack = 2000;
+    for (int32_t y = 0; y < 2000; ++y) {
+        const uint16_t* row = Picture(f, 0, y);
+        const bool isBlack = std::memcmp(row, black.data(), kStride * 2) == 0;
+        if (isBlack && firstBlack == 2000) firstBlack = y;
+        if (y < firstBlack) {
+            ASSERT_EQ(std::memcmp(row, developed.data() + size_t(1999 - y) * kStride, kStride * 2), 0) << y;
+        } else {
+            ASSERT_TRUE(isBlack) << y;
+        }
+    }
+    EXPECT_GT(firstBlack, 0);
+    EXPECT_LT(firstBlack, 1000);
+    ASSERT_EQ(EngReleaseFile(id), 0);
+}
+
 // The nearest-neighbour view cut: output row r from the top and column s
 // take picture row floor((g + r) f) and column floor((m + s) f), f = 100 / zoom.
 TEST_F(PreviewPath, ViewCutExamples) {
@@ -224,6 +260,69 @@ TEST_F(PreviewPath, ViewCutExamples) {
     PageVector<uint16_t> cut;
     ASSERT_EQ(Cut(f, VIEW_REQUEST{3000, 0, 16, 1, 100, 0}, cut), 0);
     EXPECT_EQ(std::memcmp(cut.data() + 3 * 15, Picture(f, 3007, 0), 6), 0);
+}
+
+// A render after another one of the same zoom takes the pixels both views
+// show from the kept coloured view: the display equals a render of the same
+// view after one of another zoom (all of it coloured afresh). Cases: scrolls
+// in each direction, no overlap, another view size, zooms 50 and 33 with
+// odd corners, the right edge (the last column repeated), a colour change
+// in between (nothing kept), 16-bit output; and the same view again, also
+// after a change of the finishing alone (all of it kept).
+TEST_F(PreviewPath, ScrolledViewEqualsAFreshRender) {
+    const int32_t id = DevelopedFile();
+    ASSERT_EQ(File(id).rotation, 0);
+    const auto base = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    auto colour = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    colour->exposure = 5;
+    auto finishing = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    finishing->edgeEnhance = 4;
+    enum Change { kNone, kColour, kFinishing };
+    const struct {
+        VIEW_REQUEST before, after;
+        Change change;
+        int32_t bits;
+        int64_t coloured;   // pixels coloured by the second render
+    } cases[] = {
+        {{100, 100, 300, 200, 100, 0}, {116, 108, 300, 200, 100, 0}, kNone, 8, 300 * 200 - 284 * 192},
+        {{100, 100, 300, 200, 100, 0}, {84, 92, 300, 200, 100, 0}, kNone, 8, 300 * 200 - 284 * 192},
+        {{100, 100, 300, 200, 100, 0}, {1000, 1000, 300, 200, 100, 0}, kNone, 8, 300 * 200},
+        {{100, 100, 300, 200, 100, 0}, {110, 90, 320, 180, 100, 0}, kNone, 8, 320 * 180 - 290 * 170},
+        {{101, 51, 300, 200, 50, 0}, {133, 77, 300, 200, 50, 0}, kNone, 8, 300 * 200 - 284 * 187},
+        {{0, 0, 300, 200, 33, 0}, {37, 12, 300, 200, 33, 0}, kNone, 8, 300 * 200 - 287 * 196},
+        {{2800, 0, 300, 200, 100, 0}, {2816, 8, 300, 200, 100, 0}, kNone, 8, 300 * 200 - 284 * 192},
+        {{100, 100, 300, 200, 100, 0}, {116, 108, 300, 200, 100, 0}, kColour, 8, 300 * 200},
+        {{100, 100, 300, 200, 100, 0}, {116, 108, 300, 200, 100, 0}, kNone, 16, 300 * 200 - 284 * 192},
+        {{100, 100, 300, 200, 100, 0}, {100, 100, 300, 200, 100, 0}, kNone, 8, 0},
+        {{100, 100, 300, 200, 100, 0}, {100, 100, 300, 200, 100, 0}, kFinishing, 8, 0},
+        {{100, 100, 300, 200, 100, 0}, {100, 100, 300, 200, 100, 0}, kColour, 8, 300 * 200},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.after.x) + "," + std::to_string(c.after.y) + " zoom " +
+                                 std::to_string(c.after.zoom) + " change " + std::to_string(int(c.change));
+        ENHANCE_PARAM* second =
+            c.change == kColour ? colour.get() : c.change == kFinishing ? finishing.get() : base.get();
+        auto render = [&](const VIEW_REQUEST& view, ENHANCE_PARAM* p, int32_t bits) {
+            VIEW_REQUEST req = view;
+            VIEW_OUTPUT out{bits, nullptr};
+            p->redoSmallPreview = 1;
+            p->redoColour = 1;
+            EXPECT_EQ(EngRenderView(id, p, &req, &out), 0) << name;
+            const size_t stride =
+                bits == 8 ? (size_t(view.width) * 3 + 3) / 4 * 4 : Rgb16RowSamples(uint32_t(view.width)) * 2;
+            const uint8_t* b = static_cast<const uint8_t*>(out.buffer);
+            return std::vector<uint8_t>(b, b + stride * size_t(view.height));
+        };
+        // Afresh: after a view of another zoom.
+        render(VIEW_REQUEST{0, 0, 64, 40, 7, 0}, second, 8);
+        const std::vector<uint8_t> fresh = render(c.after, second, c.bits);
+        EXPECT_EQ(File(id).dev->view.colouredPixels(), int64_t(c.after.width) * c.after.height) << name;
+        // After the first view.
+        render(c.before, base.get(), 8);
+        const std::vector<uint8_t> scrolled = render(c.after, second, c.bits);
+        EXPECT_EQ(File(id).dev->view.colouredPixels(), c.coloured) << name;
+        EXPECT_TRUE(scrolled == fresh) << name;
+    }
 }
 
 TEST_F(PreviewPath, RefusedRegionKeepsThePreviousDisplayBuffer) {

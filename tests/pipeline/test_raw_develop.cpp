@@ -297,7 +297,7 @@ TEST(RawDevelop, BottomRowsSeeTheRepeatedLastRow) {
 
 // The two-thread form works in chunks of 48 rows as a pipeline; heights
 // below one chunk, at chunk boundaries and between them, with and without a
-// crop at the top.
+// crop at the top. The row-wise pipelined form gives the same.
 TEST(RawDevelop, RowWiseOnePassAndTwoThreadsGiveIdenticalBytes) {
     struct Size { uint32_t h, top, out; int arrangement; };
     for (const Size z : {Size{163, 9, 140, 0}, Size{163, 9, 140, 1}, Size{20, 3, 12, 0}, Size{60, 0, 48, 1},
@@ -311,7 +311,7 @@ TEST(RawDevelop, RowWiseOnePassAndTwoThreadsGiveIdenticalBytes) {
         setup.black[0] = 30;
         setup.black[3] = 20;
 
-        Image onePass(197, z.out), rowWise(197, z.out), twoThreads(197, z.out);
+        Image onePass(197, z.out), rowWise(197, z.out), twoThreads(197, z.out), pipelined(197, z.out);
         GRAY_STATS s1, s2;
         ASSERT_EQ(RawDevelopImage(setup, onePass.px.data(), onePass.pitch, &s1, 1), 0);
         ASSERT_EQ(RawDevelopImage(setup, twoThreads.px.data(), twoThreads.pitch, &s2, 2), 0);
@@ -323,8 +323,16 @@ TEST(RawDevelop, RowWiseOnePassAndTwoThreadsGiveIdenticalBytes) {
         ASSERT_EQ(dev.End(), 0);
         const GRAY_STATS& s3 = dev.grayStats();
 
+        PipelinedDeveloper piped;
+        ASSERT_EQ(piped.Begin(setup, pipelined.px.data(), pipelined.pitch), 0);
+        ASSERT_EQ(piped.RowCount(), h);
+        for (uint32_t r = 0; r <= piped.RowCount(); ++r) ASSERT_EQ(piped.DevelopRow(r), 0) << r;
+        ASSERT_EQ(piped.End(), 0);
+        const GRAY_STATS s4 = piped.grayStats();
+
         EXPECT_EQ(onePass.px, rowWise.px);
         EXPECT_EQ(onePass.px, twoThreads.px);
+        EXPECT_EQ(onePass.px, pipelined.px);
         for (int k = 0; k < 2; ++k) {
             EXPECT_EQ(s1.count[k], s2.count[k]);
             EXPECT_EQ(s1.sumRed[k], s2.sumRed[k]);
@@ -332,6 +340,10 @@ TEST(RawDevelop, RowWiseOnePassAndTwoThreadsGiveIdenticalBytes) {
             EXPECT_EQ(s1.sumBlue[k], s2.sumBlue[k]);
             EXPECT_EQ(s1.count[k], s3.count[k]);
             EXPECT_EQ(s1.sumBlue[k], s3.sumBlue[k]);
+            EXPECT_EQ(s1.count[k], s4.count[k]);
+            EXPECT_EQ(s1.sumRed[k], s4.sumRed[k]);
+            EXPECT_EQ(s1.sumGreen[k], s4.sumGreen[k]);
+            EXPECT_EQ(s1.sumBlue[k], s4.sumBlue[k]);
         }
         EXPECT_GT(s1.count[0] + s1.count[1], 0u);
     }
@@ -371,12 +383,15 @@ TEST(RawDevelop, RefusesBadSetups) {
     EXPECT_EQ(RawDevelopImage(good, img.px.data(), 3 * 16 - 1, nullptr), kRawDevelopBadArgument);
 }
 
-TEST(RawDevelop, RowCallsMustComeInOrder) {
+// Both row-wise forms take the same calls in the same order.
+template <typename Developer>
+void CheckRowOrder() {
     const std::vector<uint16_t> sensor(16 * 10, 1000);
     Image img(16, 10);
-    RawDeveloper dev;
+    Developer dev;
     EXPECT_EQ(dev.DevelopRow(0), kRawDevelopOutOfOrder);   // before Begin
     ASSERT_EQ(dev.Begin(MakeSetup(sensor, 16, 10, 0, 0, 10), img.px.data(), img.pitch), 0);
+    EXPECT_EQ(dev.Begin(MakeSetup(sensor, 16, 10, 0, 0, 10), img.px.data(), img.pitch), kRawDevelopOutOfOrder);
     EXPECT_EQ(dev.DevelopRow(1), kRawDevelopOutOfOrder);
     EXPECT_EQ(dev.DevelopRow(0), 0);
     EXPECT_EQ(dev.DevelopRow(0), kRawDevelopOutOfOrder);
@@ -384,6 +399,11 @@ TEST(RawDevelop, RowCallsMustComeInOrder) {
     EXPECT_EQ(dev.DevelopRow(11), kRawDevelopOutOfOrder);
     EXPECT_EQ(dev.End(), 0);
     EXPECT_EQ(dev.End(), kRawDevelopOutOfOrder);
+}
+
+TEST(RawDevelop, RowCallsMustComeInOrder) {
+    CheckRowOrder<RawDeveloper>();
+    CheckRowOrder<PipelinedDeveloper>();
 }
 
 TEST(RawDevelop, ZeroGainReportsTheEngineFailure) {
@@ -396,6 +416,10 @@ TEST(RawDevelop, ZeroGainReportsTheEngineFailure) {
     EXPECT_EQ(RawDevelopImage(setup, img.px.data(), img.pitch, nullptr, 1, &engineResult),
               kRawDevelopEngineFailed);
     EXPECT_EQ(engineResult, 6);
+    PipelinedDeveloper piped;
+    EXPECT_EQ(piped.Begin(setup, img.px.data(), img.pitch), kRawDevelopEngineFailed);
+    EXPECT_EQ(piped.engineResult(), 6);
+    EXPECT_EQ(piped.End(), kRawDevelopEngineFailed);
 }
 
 }  // namespace
