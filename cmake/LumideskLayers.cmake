@@ -16,9 +16,10 @@ function(lumidesk_layer target folder)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     add_dependencies(${target} layer_check)
     # The Qt-free layers also warn on narrowing conversions (Qt's own
-    # int/qsizetype mix would drown the ui/ folders in them).
+    # int/qsizetype mix would drown the ui/ folders in them). Clang's form
+    # also counts every signed/unsigned mix, which GCC's leaves out for C++.
     if(NOT folder MATCHES "/ui$")
-      target_compile_options(${target} PRIVATE -Wconversion)
+      target_compile_options(${target} PRIVATE -Wconversion $<$<CXX_COMPILER_ID:Clang>:-Wno-sign-conversion>)
     endif()
   endif()
   file(GLOB sources CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)

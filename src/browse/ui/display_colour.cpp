@@ -2,7 +2,7 @@
 
 #include <lcms2.h>
 
-#include <thread>
+#include "pipeline/band_runner.h"
 
 namespace lumidesk {
 
@@ -80,10 +80,7 @@ bool CDisplayColour::ConvertInto(const uint8_t* bgrBottomUp, int width, int heig
         rows(0, height);
         return true;
     }
-    const int half = height / 2;
-    std::thread lower([&] { rows(half, height); });
-    rows(0, half);
-    lower.join();
+    RunBands(height, 0, [&](const Band& band) { rows(static_cast<int>(band.begin), static_cast<int>(band.end)); });
     return true;
 }
 

@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 #include <vector>
 
 #include "browse/qrf_thumbnail.h"
 #include "engine/engine_api.h"
+#include "pipeline/band_runner.h"
 
 namespace lumidesk {
 
 CSelectionPictureWorker::CSelectionPictureWorker(QObject* receiver, Done done)
     : receiver_(receiver), done_(std::move(done)) {
-    thread_ = std::thread([this] { Loop(); });
+    try {
+        thread_ = StartHelperThread([this] { Loop(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: Queue renders on the calling thread instead.
+    }
 }
 
 CSelectionPictureWorker::~CSelectionPictureWorker() {
@@ -25,6 +31,13 @@ CSelectionPictureWorker::~CSelectionPictureWorker() {
 }
 
 void CSelectionPictureWorker::Queue(Job job) {
+    if (!thread_.joinable()) {
+        const QImage picture = Render(job);
+        Done done = done_;
+        const uint64_t serial = job.serial;
+        QMetaObject::invokeMethod(receiver_, [done, serial, picture] { done(serial, picture); }, Qt::QueuedConnection);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         jobs_.push_back(std::move(job));
