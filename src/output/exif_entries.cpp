@@ -13,14 +13,6 @@ namespace {
 
 std::vector<uint8_t> Bytes(const char* s, size_t n) { return std::vector<uint8_t>(s, s + n); }
 
-// A raw entry of the given type and count holding one number.
-std::vector<uint8_t> NumberAsType(uint16_t type, uint32_t count, uint32_t v) {
-    std::vector<uint8_t> b(TiffValueSize(type, count), 0);
-    const size_t n = std::min<size_t>(b.size(), TiffTypeUnitSize(type) == 2 ? 2 : 4);
-    for (size_t i = 0; i < n; ++i) b[i] = uint8_t(v >> (8 * i));
-    return b;
-}
-
 }  // namespace
 
 bool JpegExifDirectory(const RAW_INFO& raw, const JpegExifLayout& at, IfdBuilder* out) {

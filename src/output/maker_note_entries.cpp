@@ -14,18 +14,6 @@ namespace lumidesk {
 
 const uint8_t kMakerNoteHead[kMakerNoteHeadSize] = {'O', 'R', 'V', 'E', 'L', 0, 1, 0};
 
-namespace {
-
-// A raw entry of the given type and count holding one number.
-std::vector<uint8_t> NumberAsType(uint16_t type, uint32_t count, uint32_t v) {
-    std::vector<uint8_t> b(TiffValueSize(type, count), 0);
-    const size_t n = std::min<size_t>(b.size(), TiffTypeUnitSize(type) == 2 ? 2 : 4);
-    for (size_t i = 0; i < n; ++i) b[i] = uint8_t(v >> (8 * i));
-    return b;
-}
-
-}  // namespace
-
 bool JpegMakerNote(const RAW_INFO& raw, uint32_t width, uint32_t height, IfdBuilder* out) {
     IfdBuilder& mn = *out;
     for (uint32_t i = 0; i < raw.makerList.count; ++i) {

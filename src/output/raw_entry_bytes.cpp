@@ -77,4 +77,11 @@ std::vector<uint8_t> RawEntryValueBytes(const RAW_INFO& info, const RAW_ENTRY& e
     return std::vector<uint8_t>(field, field + size);
 }
 
+std::vector<uint8_t> NumberAsType(uint16_t type, uint32_t count, uint32_t v) {
+    std::vector<uint8_t> b(TiffValueSize(type, count), 0);
+    const size_t n = std::min<size_t>(b.size(), TiffTypeUnitSize(type) == 2 ? 2 : 4);
+    for (size_t i = 0; i < n; ++i) b[i] = uint8_t(v >> (8 * i));
+    return b;
+}
+
 }  // namespace lumidesk

@@ -25,6 +25,10 @@ uint32_t TiffValueSize(uint16_t type, uint32_t count);
 // numbers). An entry that should have a copy but has none gives zero bytes.
 std::vector<uint8_t> RawEntryValueBytes(const RAW_INFO& info, const RAW_ENTRY& e, TagDirectory dir);
 
+// The value bytes of an entry of `type` and `count` holding the one number
+// v (little-endian in its first unit; the rest zero).
+std::vector<uint8_t> NumberAsType(uint16_t type, uint32_t count, uint32_t v);
+
 // True when the raw entry's long value has no complete copy to take bytes from.
 bool RawEntryMissingCopy(const RAW_ENTRY& e);
 

@@ -133,11 +133,11 @@ struct FinishStage::BandState {
     }
 };
 
-struct FinishStage::Impl {
+// The row-by-row protocol keeps one band's state of its own (the base).
+struct FinishStage::Impl : BandState {
     bool begun = false;
     int width = 0;
     int64_t rowsIn = 0;
-    VignettingCorrection vignetting;
     FilmNoiseReduction noise;
     bool noiseOn = false;
     // FinishRows: the noise step over the whole finished region, in bands.
@@ -146,12 +146,8 @@ struct FinishStage::Impl {
     VIGNETTING_BLOCK vignettingBlock{};
     BandState bands[kMaxBands];
     std::vector<uint8_t> seam;
-    RowRing<uint8_t> sharp8;
-    RowRing<uint16_t> sharp16;
     RowRing<uint8_t> noise8;
     RowRing<uint16_t> noise16;
-    std::vector<uint8_t> entry8, film8;
-    std::vector<uint16_t> entry16, film16;
     // Finished rows waiting to be pulled, and spare buffers.
     std::deque<std::vector<uint8_t>> ready;
     std::vector<std::vector<uint8_t>> spare;
@@ -162,20 +158,8 @@ struct FinishStage::Impl {
     uint8_t gammaTable[256] = {};
 
     template <typename T>
-    RowRing<T>& Sharp() {
-        if constexpr (sizeof(T) == 1) return sharp8; else return sharp16;
-    }
-    template <typename T>
     RowRing<T>& Noise() {
         if constexpr (sizeof(T) == 1) return noise8; else return noise16;
-    }
-    template <typename T>
-    std::vector<T>& Entry() {
-        if constexpr (sizeof(T) == 1) return entry8; else return entry16;
-    }
-    template <typename T>
-    std::vector<T>& Film() {
-        if constexpr (sizeof(T) == 1) return film8; else return film16;
     }
     template <typename T>
     T* NewReadyRow() {
