@@ -149,4 +149,13 @@ int32_t ColourPassPrepare(COLOUR_PASS& pass, COLOUR_PARAMS& params, const GRAY_S
 void ColourPassProcessRow(const COLOUR_PASS& pass, const uint16_t* in, int32_t width,
                           uint16_t* out);
 
+// The same conversion in two halves, for a caller that keeps the first
+// half's result while only the gains or the tone table change:
+// ColourPassLookupRow is step 1 (it depends on pass.table only) and gives
+// three signed 16-bit working values per pixel; ColourPassToneRow is steps 2
+// and 3. ColourPassToneRow of ColourPassLookupRow's values equals
+// ColourPassProcessRow of the same pixels.
+void ColourPassLookupRow(const COLOUR_PASS& pass, const uint16_t* in, int32_t width, int16_t* working);
+void ColourPassToneRow(const COLOUR_PASS& pass, const int16_t* working, int32_t width, uint16_t* out);
+
 }  // namespace lumidesk

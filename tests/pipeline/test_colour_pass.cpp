@@ -407,6 +407,51 @@ TEST(ColourPassRow, DefaultTablesNoWhiteBalance) {
     EXPECT_EQ(same, expected);
 }
 
+// The two halves: the lookup gives the working values worked out above
+// (5450, -490, -7 keeps its negative values), the tone half the same pixels
+// as the whole row.
+TEST(ColourPassRow, LookupThenToneHalves) {
+    Fixture f;
+    f.params.wbKind = kWbNone;
+    f.params.cameraTableFlag = 1;
+    f.params.gamma = -1.0;
+    ASSERT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), kColourOk);
+    const uint16_t in[15] = {2250, 2250, 2250, 1000, 2000, 3000, 4501, 0, 0,
+                             32767, 32767, 32767, 65535, 40000, 32768};
+    const int16_t working[15] = {2244, 2252, 2251, 637, 1779, 3217, 5450, -490, -7,
+                                 4489, 4504, 4502, 4489, 4504, 4502};
+    int16_t got[15];
+    ColourPassLookupRow(f.pass, in, 5, got);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(got[i], working[i]) << i;
+    const uint16_t expected[15] = {16340, 16398, 16391, 4638, 12954, 23425, 32767, 0, 0,
+                                   32687, 32767, 32767, 32687, 32767, 32767};
+    uint16_t out[15];
+    ColourPassToneRow(f.pass, got, 5, out);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(out[i], expected[i]) << i;
+}
+
+// Over a spread of inputs (above the top node and above 32767 too), with
+// gains and gamma, the halves give what the whole row gives.
+TEST(ColourPassRow, HalvesEqualWholeRow) {
+    Fixture f;
+    f.params.wbKind = kWbPreset;
+    f.params.presetIndex = 0;
+    ASSERT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), kColourOk);
+    std::vector<uint16_t> in;
+    uint32_t s = 12345;
+    for (int i = 0; i < 3 * 20000; ++i) {
+        s = s * 1103515245u + 12345u;
+        in.push_back(static_cast<uint16_t>(i % 7 == 0 ? s >> 16 : (s >> 16) % 5200));
+    }
+    const int32_t n = static_cast<int32_t>(in.size() / 3);
+    std::vector<uint16_t> whole(in.size()), halves(in.size());
+    std::vector<int16_t> working(in.size());
+    ColourPassProcessRow(f.pass, in.data(), n, whole.data());
+    ColourPassLookupRow(f.pass, in.data(), n, working.data());
+    ColourPassToneRow(f.pass, working.data(), n, halves.data());
+    EXPECT_EQ(halves, whole);
+}
+
 // With gamma 0.45: 32768 (ramp / 32767)^0.45 of the values above:
 //   (16340, 16398, 16391) -> (23958, 23997, 23992); (4638, 12954, 23425) -> (13594, 21581, 28174).
 TEST(ColourPassRow, DefaultGamma) {
