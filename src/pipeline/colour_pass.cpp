@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pipeline/colour_matrix.h"
+#include "pipeline/colour_pass_forms.h"
 #include "pipeline/colour_table.h"
 #include "pipeline/tone_table.h"
 #include "pipeline/white_balance.h"
@@ -213,7 +214,19 @@ int32_t ColourPassPrepare(COLOUR_PASS& pass, COLOUR_PARAMS& params, const GRAY_S
     return wb;
 }
 
-void ColourPassProcessRow(const COLOUR_PASS& pass, const uint16_t* in, int32_t width, uint16_t* out) {
+namespace {
+
+// Gains x 256; a product of 0x800000 or more is full scale, a negative
+// (out-of-gamut) value takes the first tone entry.
+inline uint16_t GainAndTone(const uint16_t* tone, int32_t v, int32_t gain) {
+    const int32_t p = v * gain;
+    const int32_t q = p < 0x800000 ? p >> 8 : 32767;
+    return tone[q < 0 ? 0 : q];
+}
+
+}  // namespace
+
+void ColourPassProcessRowPlain(const COLOUR_PASS& pass, const uint16_t* in, int32_t width, uint16_t* out) {
     const COLOUR_TABLE& t = pass.table;
     const uint16_t* tone = pass.toneTable.data();
     const int32_t g0 = pass.gains[0], g1 = pass.gains[1], g2 = pass.gains[2];
@@ -223,16 +236,59 @@ void ColourPassProcessRow(const COLOUR_PASS& pass, const uint16_t* in, int32_t w
         const int32_t b = std::min<int32_t>(in[2], 32767);
         int32_t v[3];
         TetrahedralLookup(t, r, g, b, v);
-        // Gains x 256; a product of 0x800000 or more is full scale, a
-        // negative (out-of-gamut) value takes the first tone entry.
-        const int32_t p0 = v[0] * g0, p1 = v[1] * g1, p2 = v[2] * g2;
-        const int32_t q0 = p0 < 0x800000 ? p0 >> 8 : 32767;
-        const int32_t q1 = p1 < 0x800000 ? p1 >> 8 : 32767;
-        const int32_t q2 = p2 < 0x800000 ? p2 >> 8 : 32767;
-        out[0] = tone[q0 < 0 ? 0 : q0];
-        out[1] = tone[q1 < 0 ? 0 : q1];
-        out[2] = tone[q2 < 0 ? 0 : q2];
+        out[0] = GainAndTone(tone, v[0], g0);
+        out[1] = GainAndTone(tone, v[1], g1);
+        out[2] = GainAndTone(tone, v[2], g2);
     }
+}
+
+void ColourPassLookupRowPlain(const COLOUR_PASS& pass, const uint16_t* in, int32_t width, int16_t* working) {
+    const COLOUR_TABLE& t = pass.table;
+    for (int32_t x = 0; x < width; ++x, in += 3, working += 3) {
+        int32_t v[3];
+        TetrahedralLookup(t, std::min<int32_t>(in[0], 32767), std::min<int32_t>(in[1], 32767),
+                          std::min<int32_t>(in[2], 32767), v);
+        // The nodes lie within the signed 16-bit range and the lookup is a
+        // rounded weighted mean of them, so each value fits.
+        for (int k = 0; k < 3; ++k) working[k] = static_cast<int16_t>(v[k]);
+    }
+}
+
+void ColourPassToneRowPlain(const COLOUR_PASS& pass, const int16_t* working, int32_t width, uint16_t* out) {
+    const uint16_t* tone = pass.toneTable.data();
+    const int32_t g0 = pass.gains[0], g1 = pass.gains[1], g2 = pass.gains[2];
+    for (int32_t x = 0; x < width; ++x, working += 3, out += 3) {
+        out[0] = GainAndTone(tone, working[0], g0);
+        out[1] = GainAndTone(tone, working[1], g1);
+        out[2] = GainAndTone(tone, working[2], g2);
+    }
+}
+
+namespace {
+
+const bool kUseAvx2 = ColourPassAvx2Available();
+
+}  // namespace
+
+void ColourPassProcessRow(const COLOUR_PASS& pass, const uint16_t* in, int32_t width, uint16_t* out) {
+    if (kUseAvx2)
+        ColourPassProcessRowAvx2(pass, in, width, out);
+    else
+        ColourPassProcessRowPlain(pass, in, width, out);
+}
+
+void ColourPassLookupRow(const COLOUR_PASS& pass, const uint16_t* in, int32_t width, int16_t* working) {
+    if (kUseAvx2)
+        ColourPassLookupRowAvx2(pass, in, width, working);
+    else
+        ColourPassLookupRowPlain(pass, in, width, working);
+}
+
+void ColourPassToneRow(const COLOUR_PASS& pass, const int16_t* working, int32_t width, uint16_t* out) {
+    if (kUseAvx2)
+        ColourPassToneRowAvx2(pass, working, width, out);
+    else
+        ColourPassToneRowPlain(pass, working, width, out);
 }
 
 }  // namespace lumidesk

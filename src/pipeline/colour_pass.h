@@ -95,6 +95,11 @@ struct COLOUR_TABLE {
     // node[i] <= v < node[i + 1] and fraction 0..16384 within it.
     std::vector<uint8_t> interval;
     std::vector<uint16_t> fraction;
+    // The same two tables packed for the row functions (PrepareLookupIndex):
+    // entry v = fraction[v] | interval[v] << 16, one read per component.
+    std::vector<uint32_t> index;
+    // Every interval is 0 (a two-node table): one cube holds every input.
+    bool singleCube = true;
 
     COLOUR_TABLE();
     // Tetrahedral lookup of one camera RGB triple (each component clamped to
@@ -148,5 +153,14 @@ int32_t ColourPassPrepare(COLOUR_PASS& pass, COLOUR_PARAMS& params, const GRAY_S
 // out may be the same buffer. Needs a successful ColourPassPrepare.
 void ColourPassProcessRow(const COLOUR_PASS& pass, const uint16_t* in, int32_t width,
                           uint16_t* out);
+
+// The same conversion in two halves, for a caller that keeps the first
+// half's result while only the gains or the tone table change:
+// ColourPassLookupRow is step 1 (it depends on pass.table only) and gives
+// three signed 16-bit working values per pixel; ColourPassToneRow is steps 2
+// and 3. ColourPassToneRow of ColourPassLookupRow's values equals
+// ColourPassProcessRow of the same pixels.
+void ColourPassLookupRow(const COLOUR_PASS& pass, const uint16_t* in, int32_t width, int16_t* working);
+void ColourPassToneRow(const COLOUR_PASS& pass, const int16_t* working, int32_t width, uint16_t* out);
 
 }  // namespace lumidesk
