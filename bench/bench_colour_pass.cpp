@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pipeline/colour_pass.h"
+#include "pipeline/colour_pass_forms.h"
 #include "pipeline/vignetting.h"
 
 namespace {
@@ -66,6 +67,71 @@ void BM_ColourPassRows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(w) * h);
 }
 BENCHMARK(BM_ColourPassRows)->Args({1000, 700})->Args({3008, 2000})->Unit(benchmark::kMillisecond);
+
+// One form of the row functions over a 3008 x 500 scene with sensor-like
+// noise (the tetrahedron changes from pixel to pixel as on a photograph):
+// form 0 plain, 1 AVX2, 2 the entry point; table 0 the default
+// two-node table, 1 a 17-node camera table; part 0 the whole pass, 1 the
+// lookup half, 2 the tone half.
+void BM_ColourPassForm(benchmark::State& state) {
+    const int form = static_cast<int>(state.range(0)), table = static_cast<int>(state.range(1));
+    const int part = static_cast<int>(state.range(2));
+    if (form == 1 && !ColourPassAvx2Available()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const int w = 3008, h = 500;
+    COLOUR_PASS pass;
+    COLOUR_PARAMS params;
+    GRAY_STATS stats;
+    Prepared(pass, params);
+    if (table == 1) {
+        CAM_COLOUR_TABLE& cam = params.normalTable;
+        cam.nodeCount = 17;
+        for (int i = 0; i < 17; ++i) cam.nodePos[i] = static_cast<uint16_t>(256 * i);
+        for (int a = 0; a < 17; ++a)
+            for (int b = 0; b < 17; ++b)
+                for (int c = 0; c < 17; ++c) {
+                    const int v[3] = {200 * a + 40 * b - 10 * c + (a * b) % 7, 60 * a + 210 * b, 250 * c - 30 * b};
+                    for (int k = 0; k < 3; ++k)
+                        cam.nodes[867 * a + 51 * b + 3 * c + k] = static_cast<uint16_t>(static_cast<int16_t>(v[k]));
+                }
+    }
+    ColourPassPrepare(pass, params, stats);
+    std::vector<uint16_t> in = Scene(w, h);
+    uint32_t seed = 1;
+    for (uint16_t& v : in) {
+        seed = seed * 1103515245u + 12345u;
+        v = static_cast<uint16_t>(v + ((seed >> 16) % 129));
+    }
+    std::vector<uint16_t> out(in.size());
+    std::vector<int16_t> working(in.size());
+    ColourPassLookupRowPlain(pass, in.data(), w * h, working.data());
+    using Row = void (*)(const COLOUR_PASS&, const uint16_t*, int32_t, uint16_t*);
+    using LookupRow = void (*)(const COLOUR_PASS&, const uint16_t*, int32_t, int16_t*);
+    using ToneRow = void (*)(const COLOUR_PASS&, const int16_t*, int32_t, uint16_t*);
+    const Row rows[3] = {ColourPassProcessRowPlain, ColourPassProcessRowAvx2, ColourPassProcessRow};
+    const LookupRow lookups[3] = {ColourPassLookupRowPlain, ColourPassLookupRowAvx2, ColourPassLookupRow};
+    const ToneRow tones[3] = {ColourPassToneRowPlain, ColourPassToneRowAvx2, ColourPassToneRow};
+    for (auto _ : state) {
+        for (int y = 0; y < h; ++y) {
+            const size_t at = static_cast<size_t>(y) * w * 3;
+            if (part == 0)
+                rows[form](pass, in.data() + at, w, out.data() + at);
+            else if (part == 1)
+                lookups[form](pass, in.data() + at, w, working.data() + at);
+            else
+                tones[form](pass, working.data() + at, w, out.data() + at);
+        }
+        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(working.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(w) * h);
+}
+BENCHMARK(BM_ColourPassForm)
+    ->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0}, {2}})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Vignetting(benchmark::State& state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));

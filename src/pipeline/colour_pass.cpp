@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pipeline/colour_matrix.h"
+#include "pipeline/colour_pass_forms.h"
 #include "pipeline/colour_table.h"
 #include "pipeline/tone_table.h"
 #include "pipeline/white_balance.h"
@@ -225,7 +226,7 @@ inline uint16_t GainAndTone(const uint16_t* tone, int32_t v, int32_t gain) {
 
 }  // namespace
 
-void ColourPassProcessRow(const COLOUR_PASS& pass, const uint16_t* in, int32_t width, uint16_t* out) {
+void ColourPassProcessRowPlain(const COLOUR_PASS& pass, const uint16_t* in, int32_t width, uint16_t* out) {
     const COLOUR_TABLE& t = pass.table;
     const uint16_t* tone = pass.toneTable.data();
     const int32_t g0 = pass.gains[0], g1 = pass.gains[1], g2 = pass.gains[2];
@@ -241,7 +242,7 @@ void ColourPassProcessRow(const COLOUR_PASS& pass, const uint16_t* in, int32_t w
     }
 }
 
-void ColourPassLookupRow(const COLOUR_PASS& pass, const uint16_t* in, int32_t width, int16_t* working) {
+void ColourPassLookupRowPlain(const COLOUR_PASS& pass, const uint16_t* in, int32_t width, int16_t* working) {
     const COLOUR_TABLE& t = pass.table;
     for (int32_t x = 0; x < width; ++x, in += 3, working += 3) {
         int32_t v[3];
@@ -253,7 +254,7 @@ void ColourPassLookupRow(const COLOUR_PASS& pass, const uint16_t* in, int32_t wi
     }
 }
 
-void ColourPassToneRow(const COLOUR_PASS& pass, const int16_t* working, int32_t width, uint16_t* out) {
+void ColourPassToneRowPlain(const COLOUR_PASS& pass, const int16_t* working, int32_t width, uint16_t* out) {
     const uint16_t* tone = pass.toneTable.data();
     const int32_t g0 = pass.gains[0], g1 = pass.gains[1], g2 = pass.gains[2];
     for (int32_t x = 0; x < width; ++x, working += 3, out += 3) {
@@ -261,6 +262,33 @@ void ColourPassToneRow(const COLOUR_PASS& pass, const int16_t* working, int32_t 
         out[1] = GainAndTone(tone, working[1], g1);
         out[2] = GainAndTone(tone, working[2], g2);
     }
+}
+
+namespace {
+
+const bool kUseAvx2 = ColourPassAvx2Available();
+
+}  // namespace
+
+void ColourPassProcessRow(const COLOUR_PASS& pass, const uint16_t* in, int32_t width, uint16_t* out) {
+    if (kUseAvx2)
+        ColourPassProcessRowAvx2(pass, in, width, out);
+    else
+        ColourPassProcessRowPlain(pass, in, width, out);
+}
+
+void ColourPassLookupRow(const COLOUR_PASS& pass, const uint16_t* in, int32_t width, int16_t* working) {
+    if (kUseAvx2)
+        ColourPassLookupRowAvx2(pass, in, width, working);
+    else
+        ColourPassLookupRowPlain(pass, in, width, working);
+}
+
+void ColourPassToneRow(const COLOUR_PASS& pass, const int16_t* working, int32_t width, uint16_t* out) {
+    if (kUseAvx2)
+        ColourPassToneRowAvx2(pass, working, width, out);
+    else
+        ColourPassToneRowPlain(pass, working, width, out);
 }
 
 }  // namespace lumidesk

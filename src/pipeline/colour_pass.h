@@ -95,6 +95,11 @@ struct COLOUR_TABLE {
     // node[i] <= v < node[i + 1] and fraction 0..16384 within it.
     std::vector<uint8_t> interval;
     std::vector<uint16_t> fraction;
+    // The same two tables packed for the row functions (PrepareLookupIndex):
+    // entry v = fraction[v] | interval[v] << 16, one read per component.
+    std::vector<uint32_t> index;
+    // Every interval is 0 (a two-node table): one cube holds every input.
+    bool singleCube = true;
 
     COLOUR_TABLE();
     // Tetrahedral lookup of one camera RGB triple (each component clamped to

@@ -27,7 +27,17 @@ long long TruncNode(double v) {
 }  // namespace
 
 COLOUR_TABLE::COLOUR_TABLE()
-    : nodes(17 * 17 * 17 * 3, 0), interval(32768, 0), fraction(32768, 0) {}
+    : nodes(17 * 17 * 17 * 3, 0), interval(32768, 0), fraction(32768, 0), index(32768, 0) {}
+
+void PrepareLookupIndex(COLOUR_TABLE& table) {
+    table.index.resize(table.fraction.size());
+    bool single = true;
+    for (size_t v = 0; v < table.fraction.size(); ++v) {
+        table.index[v] = static_cast<uint32_t>(table.fraction[v]) | static_cast<uint32_t>(table.interval[v]) << 16;
+        single = single && table.interval[v] == 0;
+    }
+    table.singleCube = single;
+}
 
 void COLOUR_TABLE::Lookup(int32_t r, int32_t g, int32_t b, int32_t out[3]) const {
     r = std::clamp(r, 0, 32767);
@@ -134,6 +144,7 @@ int32_t BuildWorkingTable(COLOUR_TABLE& table, bool useCameraTable, const CAM_CO
         table.interval[v] = static_cast<uint8_t>(iv);
         table.fraction[v] = static_cast<uint16_t>(f);
     }
+    PrepareLookupIndex(table);
     return 0;
 }
 

@@ -27,6 +27,10 @@ bool ComputeAdaptation(const double workingMatrix[9], double adapt[9], double ad
 int32_t BuildWorkingTable(COLOUR_TABLE& table, bool useCameraTable, const CAM_COLOUR_TABLE& camera,
                           const double cameraMatrix[9], const double adapt[9]);
 
+// Fills table.index and table.singleCube from table.interval and
+// table.fraction; BuildWorkingTable calls it, a table filled by hand must too.
+void PrepareLookupIndex(COLOUR_TABLE& table);
+
 // Tetrahedral interpolation of one (R, G, B) already clamped to 0..32767.
 // Corner weights follow the order of the three fractions; each output
 // component is (sum of corner x weight + 8192) >> 14.

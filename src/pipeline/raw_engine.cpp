@@ -7,6 +7,7 @@
 #include <new>
 
 #include "pipeline/demosaic.h"
+#include "pipeline/row_pass_target.h"
 
 namespace lumidesk {
 
@@ -209,6 +210,80 @@ void RawStageParamsSetCamera(RAW_STAGE_PARAMS* params, const CAMERA_DATA* camera
     }
 }
 
+namespace {
+
+// Blue line e(R) of the highlight treatment. (A line steep enough to leave
+// the 32-bit range is held at its ends.)
+inline int64_t HighlightLine(const RAW_HIGHLIGHT& h, int R) {
+    const double ed = h.lineS * R + h.lineT;
+    return ed >= 2147483647.0 ? INT32_MAX
+           : ed <= -2147483648.0 ? INT32_MIN
+                                 : int64_t(static_cast<int32_t>(ed));
+}
+
+// Green plane h(R, B). Values far outside the 16-bit range (only from
+// extreme gains) are held so that the 64-bit products cannot overflow.
+inline int64_t HighlightPlane(const RAW_HIGHLIGHT& h, int R, int64_t B) {
+    const int64_t Bp = std::clamp<int64_t>(B, -(int64_t(1) << 24), int64_t(1) << 24);
+    const int64_t plane = ((int64_t(h.c0) - h.c3 * Bp - int64_t(h.c1) * R) * h.c2) >> 16;
+    return std::clamp<int64_t>(plane, INT32_MIN, INT32_MAX);
+}
+
+// One pixel, already clamped to the clip levels.
+inline void HighlightPixel(const RAW_HIGHLIGHT& h, int R, int G, int B, int16_t& r, int16_t& g,
+                           int16_t& b) {
+    int64_t Bo = B;
+    // Blue is stretched above the line e(R) as red nears its clip level.
+    const int64_t e = HighlightLine(h, R);
+    if (e < Bo) Bo = e + (((Bo - e) * h.kB) >> 8);
+    // Green is stretched above the plane h(R, B).
+    const int64_t plane = HighlightPlane(h, R, Bo);
+    int Gout = G;
+    if (G > plane) Gout = static_cast<int>(plane + (((G - plane) * h.kG) >> 8));
+    r = static_cast<int16_t>(R);
+    g = static_cast<int16_t>(Gout);
+    b = static_cast<int16_t>(Bo);
+}
+
+// The largest red level up to which no pixel is stretched: for every clamped
+// blue 0 .. clip B the line stays at or above it, and for every such blue the
+// plane stays at or above the green clip level. (The plane before its shift
+// is a straight line in B, so its least value over 0 .. clip B is at one of
+// the ends.) Red beyond 32767 never occurs in a 16-bit row.
+int32_t QuietRedLevel(const RAW_HIGHLIGHT& h) {
+    const int top = std::min(h.clip[0], 32767);
+    int32_t quiet = -1;
+    for (int R = 0; R <= top; ++R) {
+        if (HighlightLine(h, R) < h.clip[2]) break;
+        if (HighlightPlane(h, R, 0) < h.clip[1] || HighlightPlane(h, R, h.clip[2]) < h.clip[1]) break;
+        quiet = R;
+    }
+    return quiet;
+}
+
+// The clamp to the clip levels, over the whole row (a plain loop for the
+// vectoriser); the clip levels are at least 0 and held at 32767.
+LUMIDESK_ROW_PASS
+void ClampRow(int16_t* rr, int16_t* gg, int16_t* bb, int n, int16_t cr, int16_t cg, int16_t cb) {
+    for (int x = 0; x < n; ++x) {
+        rr[x] = std::clamp<int16_t>(rr[x], 0, cr);
+        gg[x] = std::clamp<int16_t>(gg[x], 0, cg);
+        bb[x] = std::clamp<int16_t>(bb[x], 0, cb);
+    }
+}
+
+// Largest of n red values (n > 0), for the vectoriser.
+LUMIDESK_ROW_PASS
+int16_t MaxOf(const int16_t* v, int n) {
+    int16_t m = v[0];
+    for (int x = 1; x < n; ++x) m = std::max(m, v[x]);
+    return m;
+}
+
+inline int16_t ClipLevel(int32_t c) { return static_cast<int16_t>(std::clamp(c, 0, 32767)); }
+
+}  // namespace
+
 int RawHighlightMode(double r, double g, double b) {
     if (r >= g && g >= b) return 1;
     if (r > b && b > g) return 2;
@@ -258,10 +333,29 @@ int RawHighlightPrepare(const double gain[4], RAW_HIGHLIGHT* out) {
     out->c3 = RoundHalfUp((256 / D) * D);
     out->c0 = RoundHalfUp(512 * X);
     out->c2 = RoundHalfUp(-256 * Z / dx);
+    out->quietRed = QuietRedLevel(*out);
     return kRawResultOk;
 }
 
 void RawHighlightApply(const RAW_HIGHLIGHT& h, PlanarRow row, int begin, int end) {
+    if (h.mode != 2 || end <= begin) return;
+    int16_t* rr = row.c[0] + begin;
+    int16_t* gg = row.c[1] + begin;
+    int16_t* bb = row.c[2] + begin;
+    const int n = end - begin;
+    ClampRow(rr, gg, bb, n, ClipLevel(h.clip[0]), ClipLevel(h.clip[1]), ClipLevel(h.clip[2]));
+    // Only pixels with red above the quiet level can change further; they
+    // are few (highlights), so blocks without one are passed over.
+    constexpr int kBlock = 64;
+    for (int x0 = 0; x0 < n; x0 += kBlock) {
+        const int m = std::min(kBlock, n - x0);
+        if (MaxOf(rr + x0, m) <= h.quietRed) continue;
+        for (int x = x0; x < x0 + m; ++x)
+            if (rr[x] > h.quietRed) HighlightPixel(h, rr[x], gg[x], bb[x], rr[x], gg[x], bb[x]);
+    }
+}
+
+void RawHighlightApplyReference(const RAW_HIGHLIGHT& h, PlanarRow row, int begin, int end) {
     if (h.mode != 2) return;
     int16_t* rr = row.c[0];
     int16_t* gg = row.c[1];
@@ -269,25 +363,8 @@ void RawHighlightApply(const RAW_HIGHLIGHT& h, PlanarRow row, int begin, int end
     for (int x = begin; x < end; ++x) {
         const int R = std::clamp<int>(rr[x], 0, h.clip[0]);
         const int G = std::clamp<int>(gg[x], 0, h.clip[1]);
-        int64_t B = std::clamp<int>(bb[x], 0, h.clip[2]);
-        // Blue is stretched above the line e(R) as red nears its clip level.
-        // (A line steep enough to leave the 32-bit range is held at its ends.)
-        const double ed = h.lineS * R + h.lineT;
-        const int64_t e = ed >= 2147483647.0 ? INT32_MAX
-                          : ed <= -2147483648.0 ? INT32_MIN
-                                                : int64_t(static_cast<int32_t>(ed));
-        if (e < B) B = e + (((B - e) * h.kB) >> 8);
-        // Green is stretched above the plane h(R, B). Values far outside the
-        // 16-bit range (only from extreme gains) are held so that the 64-bit
-        // products cannot overflow.
-        const int64_t Bp = std::clamp<int64_t>(B, -(int64_t(1) << 24), int64_t(1) << 24);
-        int64_t plane = ((int64_t(h.c0) - h.c3 * Bp - int64_t(h.c1) * R) * h.c2) >> 16;
-        plane = std::clamp<int64_t>(plane, INT32_MIN, INT32_MAX);
-        int Gout = G;
-        if (G > plane) Gout = static_cast<int>(plane + (((G - plane) * h.kG) >> 8));
-        rr[x] = static_cast<int16_t>(R);
-        gg[x] = static_cast<int16_t>(Gout);
-        bb[x] = static_cast<int16_t>(B);
+        const int B = std::clamp<int>(bb[x], 0, h.clip[2]);
+        HighlightPixel(h, R, G, B, rr[x], gg[x], bb[x]);
     }
 }
 

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "pipeline/colour_pass.h"
+#include "pipeline/colour_pass_forms.h"
 #include "pipeline/colour_table.h"
 #include "pipeline/tone_table.h"
 
@@ -500,6 +503,266 @@ TEST(ColourPassRow, LargeGainSaturates) {
     EXPECT_EQ(out[0], 32767);
     EXPECT_EQ(out[1], 32767);
     EXPECT_EQ(out[2], 32767);
+}
+
+
+// --- The forms of the row functions --------------------------------------
+// Every form (AVX2 where the processor has it, and the dispatching entry
+// points) must give what the plain per-pixel form gives.
+
+// Index of the first difference, or -1.
+template <typename T>
+long FirstDifference(const std::vector<T>& a, const std::vector<T>& b) {
+    if (a.size() != b.size()) return 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return static_cast<long>(i);
+    return -1;
+}
+
+void ExpectFormsAgree(const COLOUR_PASS& pass, const std::vector<uint16_t>& in, const std::string& what) {
+    const int32_t n = static_cast<int32_t>(in.size() / 3);
+    std::vector<uint16_t> plain(in.size()), got(in.size());
+    std::vector<int16_t> workingPlain(in.size()), working(in.size());
+    ColourPassProcessRowPlain(pass, in.data(), n, plain.data());
+    ColourPassLookupRowPlain(pass, in.data(), n, workingPlain.data());
+    ColourPassToneRowPlain(pass, workingPlain.data(), n, got.data());
+    EXPECT_EQ(FirstDifference(got, plain), -1) << what << ": plain halves";
+
+    ColourPassProcessRow(pass, in.data(), n, got.data());
+    EXPECT_EQ(FirstDifference(got, plain), -1) << what << ": row";
+    ColourPassLookupRow(pass, in.data(), n, working.data());
+    EXPECT_EQ(FirstDifference(working, workingPlain), -1) << what << ": lookup";
+    ColourPassToneRow(pass, workingPlain.data(), n, got.data());
+    EXPECT_EQ(FirstDifference(got, plain), -1) << what << ": tone";
+
+    if (!ColourPassAvx2Available()) return;
+    // Every width up to 17 (the blocks of eight and the rest), then the whole
+    // row, then in place.
+    for (int32_t w = 1; w <= std::min<int32_t>(n, 17); ++w) {
+        std::vector<uint16_t> part(in.begin(), in.begin() + 3 * w), expected(plain.begin(), plain.begin() + 3 * w);
+        std::vector<uint16_t> out(part.size(), 0xBEEF);
+        ColourPassProcessRowAvx2(pass, part.data(), w, out.data());
+        EXPECT_EQ(FirstDifference(out, expected), -1) << what << ": AVX2 row, width " << w;
+        std::vector<int16_t> wk(part.size(), 0x1234);
+        ColourPassLookupRowAvx2(pass, part.data(), w, wk.data());
+        const std::vector<int16_t> wkExpected(workingPlain.begin(), workingPlain.begin() + 3 * w);
+        EXPECT_EQ(FirstDifference(wk, wkExpected), -1) << what << ": AVX2 lookup, width " << w;
+        ColourPassToneRowAvx2(pass, wk.data(), w, out.data());
+        EXPECT_EQ(FirstDifference(out, expected), -1) << what << ": AVX2 tone, width " << w;
+    }
+    ColourPassProcessRowAvx2(pass, in.data(), n, got.data());
+    EXPECT_EQ(FirstDifference(got, plain), -1) << what << ": AVX2 row";
+    ColourPassLookupRowAvx2(pass, in.data(), n, working.data());
+    EXPECT_EQ(FirstDifference(working, workingPlain), -1) << what << ": AVX2 lookup";
+    ColourPassToneRowAvx2(pass, workingPlain.data(), n, got.data());
+    EXPECT_EQ(FirstDifference(got, plain), -1) << what << ": AVX2 tone";
+    std::vector<uint16_t> same = in;
+    ColourPassProcessRowAvx2(pass, same.data(), n, same.data());
+    EXPECT_EQ(FirstDifference(same, plain), -1) << what << ": AVX2 row in place";
+}
+
+// The hand-worked rows above, through every form.
+TEST(ColourPassForms, HandWorkedRows) {
+    Fixture f;
+    f.params.wbKind = kWbNone;
+    f.params.cameraTableFlag = 1;
+    f.params.gamma = -1.0;
+    ASSERT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), kColourOk);
+    const std::vector<uint16_t> in = {2250, 2250, 2250, 1000, 2000, 3000, 4501, 0, 0,
+                                      32767, 32767, 32767, 65535, 40000, 32768};
+    const std::vector<uint16_t> expected = {16340, 16398, 16391, 4638, 12954, 23425, 32767, 0, 0,
+                                            32687, 32767, 32767, 32687, 32767, 32767};
+    std::vector<uint16_t> out(in.size());
+    if (ColourPassAvx2Available()) {
+        ColourPassProcessRowAvx2(f.pass, in.data(), 5, out.data());
+        EXPECT_EQ(out, expected);
+    }
+    ExpectFormsAgree(f.pass, in, "no white balance");
+    f.params.gamma = 0.45;
+    f.params.wbKind = kWbPreset;
+    ASSERT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), kColourOk);
+    ExpectFormsAgree(f.pass, in, "preset gains, gamma");
+    f.pass.gains[0] = f.pass.gains[1] = f.pass.gains[2] = 32767;
+    ExpectFormsAgree(f.pass, in, "saturating gains");
+}
+
+// A table filled by hand: positions every `span` input values (fraction =
+// 16384 x offset / span, so equal offsets give equal fractions in any
+// cube), corners with distinct values in every component. span 16384 is the
+// single-cube table of TetrahedralOrders, span 1024 sixteen cubes.
+void HandTable(COLOUR_TABLE& t, int span, uint32_t seed, int spread) {
+    const int cubes = 16384 / span;
+    t.nodeCount = cubes + 1;
+    for (int i = 0; i <= cubes; ++i) t.nodePos[i] = i * span;
+    for (int v = 0; v < 32768; ++v) {
+        const int at = std::min(v, 16384);
+        const int i = std::min(at / span, cubes - 1);
+        t.interval[v] = static_cast<uint8_t>(i);
+        t.fraction[v] = static_cast<uint16_t>((at - i * span) * (16384 / span));
+    }
+    uint32_t s = seed;
+    for (int32_t& node : t.nodes) {
+        s = s * 1664525u + 1013904223u;
+        node = spread == 0 ? 0 : static_cast<int32_t>((s >> 8) % (2u * spread)) - spread;
+    }
+    PrepareLookupIndex(t);
+}
+
+// Every tetrahedron and every pattern of equal fractions: all triples of
+// six offsets within a cube (0, 1, a half, two near the top and the full
+// span), in the first, a middle and the last cube of each axis. When two
+// fractions are equal the corner between them has weight 0, so which of
+// the two orders is taken cannot change the sum; the plain form's own
+// branches decide, and every form must agree with them.
+TEST(ColourPassForms, EveryTetrahedronAndTie) {
+    for (const int span : {16384, 1024}) {
+        for (const int spread : {4000, 32768}) {
+            COLOUR_PASS pass;
+            HandTable(pass.table, span, 7u + static_cast<uint32_t>(spread), spread);
+            EXPECT_EQ(pass.table.singleCube, span == 16384);
+            pass.gains[0] = 300;
+            pass.gains[1] = 256;
+            pass.gains[2] = 200;
+            for (int i = 0; i < 32768; ++i) pass.toneTable[i] = static_cast<uint16_t>(32767 - i);
+            const int offsets[6] = {0, 1, span / 2, span - 2, span - 1, span};
+            const int bases[3] = {0, span == 16384 ? 0 : 7 * span, 16384 - span};
+            std::vector<uint16_t> in;
+            for (int br : bases)
+                for (int bg : bases)
+                    for (int bb : bases)
+                        for (int r : offsets)
+                            for (int g : offsets)
+                                for (int b : offsets) {
+                                    in.push_back(static_cast<uint16_t>(br + r));
+                                    in.push_back(static_cast<uint16_t>(bg + g));
+                                    in.push_back(static_cast<uint16_t>(bb + b));
+                                }
+            ExpectFormsAgree(pass, in, "span " + std::to_string(span) + " spread " + std::to_string(spread));
+        }
+    }
+}
+
+// The tetrahedra of TetrahedralOrders worked by hand (component 0, corners
+// 0, 1600, 3200, 6400, 8000, 9600, 11200, 16000) with the ties the
+// regrouped sum must get right, through the plain and the AVX2 lookup.
+TEST(ColourPassForms, LookupByHand) {
+    COLOUR_PASS pass;
+    HandTable(pass.table, 16384, 1, 0);
+    const int corner[8] = {0, 867, 51, 3, 918, 870, 54, 921};
+    const int value[8] = {0, 1600, 3200, 6400, 8000, 9600, 11200, 16000};
+    for (int i = 0; i < 8; ++i) pass.table.nodes[corner[i]] = value[i];
+    struct Case { uint16_t r, g, b; int16_t expected; };
+    const Case cases[] = {
+        {8192, 4096, 2048, 3400}, {8192, 2048, 4096, 3600}, {4096, 2048, 8192, 4800},
+        {4096, 8192, 2048, 3800}, {2048, 8192, 4096, 4200}, {2048, 4096, 8192, 5000},
+        {1000, 1000, 1000, 977},  {16384, 16384, 16384, 16000},
+        // fR = fG > fB: c000 8192, c110 4096 (either order), c111 4096:
+        //   (8000 x 4096 + 16000 x 4096 + 8192) >> 14 = 6000 (6000.5)
+        {8192, 8192, 4096, 6000},
+        // fR > fG = fB: c100 4096, c111 4096: ((1600 + 16000) x 4096 + 8192) >> 14 = 4400 (4400.5)
+        {8192, 4096, 4096, 4400},
+        // fB = fR > fG: c101 (8192 - 4096), c111 4096: ((9600 + 16000) x 4096 + 8192) >> 14 = 6400
+        {8192, 4096, 8192, 6400},
+        // fG = fB > fR = 0: c000 14336, c010 0 (either order), c011 2048:
+        //   (11200 x 2048 + 8192) >> 14 = 1400 (1400.5)
+        {0, 2048, 2048, 1400},
+    };
+    std::vector<uint16_t> in;
+    for (const Case& c : cases) {
+        in.push_back(c.r);
+        in.push_back(c.g);
+        in.push_back(c.b);
+    }
+    const int32_t n = static_cast<int32_t>(std::size(cases));
+    std::vector<int16_t> working(in.size());
+    ColourPassLookupRowPlain(pass, in.data(), n, working.data());
+    for (int32_t i = 0; i < n; ++i) EXPECT_EQ(working[3 * i], cases[i].expected) << "plain " << i;
+    if (ColourPassAvx2Available()) {
+        ColourPassLookupRowAvx2(pass, in.data(), n, working.data());
+        for (int32_t i = 0; i < n; ++i) EXPECT_EQ(working[3 * i], cases[i].expected) << "AVX2 " << i;
+    }
+}
+
+// A 17-node camera table that is not linear: node positions 0, 256, ..,
+// 4096 and each node a bent function of its position, signed.
+void BentCameraTable(CAM_COLOUR_TABLE& cam) {
+    cam.nodeCount = 17;
+    for (int i = 0; i < 17; ++i) cam.nodePos[i] = static_cast<uint16_t>(256 * i);
+    for (int a = 0; a < 17; ++a)
+        for (int b = 0; b < 17; ++b)
+            for (int c = 0; c < 17; ++c) {
+                const double x = a / 16.0, y = b / 16.0, z = c / 16.0;
+                const double v[3] = {4096 * (0.8 * std::pow(x, 1.3) + 0.3 * y * y - 0.1 * z),
+                                     4096 * (0.2 * x + 0.9 * std::sqrt(y) - 0.1 * z * x),
+                                     4096 * (0.05 * x - 0.2 * y + 1.1 * z * z * z)};
+                for (int k = 0; k < 3; ++k)
+                    cam.nodes[867 * a + 51 * b + 3 * c + k] =
+                        static_cast<uint16_t>(static_cast<int16_t>(std::lround(v[k])));
+            }
+}
+
+// Random and structured inputs (every node position and its neighbours,
+// the top node, 4501..32767 and above 32767) through tables built by
+// ColourPassPrepare: the default two-node table and a bent 17-node one,
+// without gains or gamma and with both.
+TEST(ColourPassForms, SweepOverPreparedTables) {
+    std::vector<uint16_t> in;
+    uint32_t s = 99;
+    auto next = [&s] { s = s * 1103515245u + 12345u; return s >> 8; };
+    for (int i = 0; i < 60000; ++i) {
+        const uint32_t kind = next() % 4;
+        for (int k = 0; k < 3; ++k) {
+            const uint32_t u = next();
+            in.push_back(static_cast<uint16_t>(kind == 0 ? u % 65536 : kind == 1 ? u % 5000 : kind == 2 ? 4400 + u % 200
+                                                                                                   : 32700 + u % 100));
+        }
+    }
+    const int special[] = {0, 1, 2, 255, 256, 257, 281, 282, 2250, 2251, 4095, 4096, 4499, 4500, 4501, 4502,
+                           8191, 16384, 32766, 32767, 32768, 40000, 65534, 65535};
+    for (int r : special)
+        for (int g : special)
+            for (int b : special) {
+                in.push_back(static_cast<uint16_t>(r));
+                in.push_back(static_cast<uint16_t>(g));
+                in.push_back(static_cast<uint16_t>(b));
+            }
+    for (const bool bent : {false, true})
+        for (const bool gains : {false, true}) {
+            Fixture f;
+            f.params.cameraTableFlag = bent ? 1 : 0;
+            if (bent) BentCameraTable(f.params.normalTable);
+            f.params.wbKind = gains ? kWbPreset : kWbNone;
+            f.params.gamma = gains ? 0.45 : -1.0;
+            if (gains) f.params.exposureNumerator = 5, f.params.exposureDenominator = 10;
+            ASSERT_EQ(ColourPassPrepare(f.pass, f.params, f.stats), kColourOk);
+            EXPECT_EQ(f.pass.table.nodeCount, bent ? 17 : 2);
+            EXPECT_EQ(f.pass.table.singleCube, !bent);
+            ExpectFormsAgree(f.pass, in, std::string(bent ? "17 nodes" : "2 nodes") + (gains ? ", gains" : ""));
+        }
+}
+
+// The tone half alone over every signed 16-bit working value, with gains
+// from 0 to the largest.
+TEST(ColourPassForms, ToneRowEveryWorkingValue) {
+    COLOUR_PASS pass;
+    for (int i = 0; i < 32768; ++i) pass.toneTable[i] = static_cast<uint16_t>((i * 7 + 3) % 65536);
+    std::vector<int16_t> working;
+    for (int v = -32768; v <= 32767; ++v) working.push_back(static_cast<int16_t>(v));
+    working.push_back(0);
+    working.push_back(32767);
+    const int32_t n = static_cast<int32_t>(working.size() / 3);
+    const uint16_t gainSets[][3] = {{256, 256, 256}, {0, 1, 255}, {257, 300, 511}, {32767, 40000, 65535}};
+    for (const auto& g : gainSets) {
+        std::copy(g, g + 3, pass.gains);
+        std::vector<uint16_t> plain(working.size()), got(working.size());
+        ColourPassToneRowPlain(pass, working.data(), n, plain.data());
+        ColourPassToneRow(pass, working.data(), n, got.data());
+        EXPECT_EQ(FirstDifference(got, plain), -1) << g[0];
+        if (ColourPassAvx2Available()) {
+            ColourPassToneRowAvx2(pass, working.data(), n, got.data());
+            EXPECT_EQ(FirstDifference(got, plain), -1) << g[0];
+        }
+    }
 }
 
 }  // namespace
