@@ -88,6 +88,7 @@ AVX2_FN void Split(const uint16_t* p, __m128i ch[3]) {
     const __m128i v[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)),
                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))};
+#pragma GCC unroll 3
     for (int c = 0; c < 3; ++c)
         ch[c] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v[0], Mask(kMasks.split[c][0])),
                                           _mm_shuffle_epi8(v[1], Mask(kMasks.split[c][1]))),
@@ -96,6 +97,7 @@ AVX2_FN void Split(const uint16_t* p, __m128i ch[3]) {
 
 // Three channels of eight 16-bit words -> eight pixels' 24 samples.
 AVX2_FN void Join(const __m128i ch[3], uint16_t* p) {
+#pragma GCC unroll 3
     for (int o = 0; o < 3; ++o) {
         const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(ch[0], Mask(kMasks.join[o][0])),
                                                     _mm_shuffle_epi8(ch[1], Mask(kMasks.join[o][1]))),
@@ -112,13 +114,17 @@ AVX2_FN __m128i PackSigned(__m256i v) {
     return _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
 }
 
+// How a table is looked up: nodes read per pixel (any table), or one cube
+// whose corners are held in registers (a two-node table).
+enum LookupMode { kNodesRead = 0, kOneCube = 1 };
+
 // What the lookup needs of the table, read once per row.
 struct RowLookup {
     const int32_t* index;   // packed interval | fraction
     const int32_t* nodes;
-    bool singleCube;
-    // Two-node tables: per tetrahedron code (see kTetraFirst) and component
-    // the three differences of the regrouped sum, and c000 16384 + 8192.
+    LookupMode mode;
+    // One cube: per tetrahedron code (see kTetraFirst) and component the
+    // three differences of the regrouped sum, and c000 16384 + 8192.
     __m256i step[3][3];
     __m256i base[3];
 };
@@ -126,7 +132,7 @@ struct RowLookup {
 AVX2_FN void PrepareLookup(const COLOUR_TABLE& t, RowLookup& l) {
     l.index = reinterpret_cast<const int32_t*>(t.index.data());
     l.nodes = t.nodes.data();
-    l.singleCube = t.singleCube;
+    l.mode = t.singleCube ? kOneCube : kNodesRead;
     constexpr int32_t c111 = kNodeStrideR + kNodeStrideG + kNodeStrideB;
     for (int k = 0; k < 3; ++k) {
         alignas(32) int32_t d[3][8];
@@ -143,6 +149,7 @@ AVX2_FN void PrepareLookup(const COLOUR_TABLE& t, RowLookup& l) {
 
 // Tetrahedral lookup of eight pixels (channels as 16-bit words, any value;
 // clamped here to 0..32767). Gives the working values in 32-bit lanes.
+template <LookupMode kMode>
 AVX2_FN void LookupEight(const RowLookup& l, const __m128i ch[3], __m256i out[3]) {
     const __m256i top = _mm256_set1_epi32(32767);
     const __m256i r = _mm256_min_epi32(_mm256_cvtepu16_epi32(ch[0]), top);
@@ -162,37 +169,39 @@ AVX2_FN void LookupEight(const RowLookup& l, const __m128i ch[3], __m256i out[3]
     const __m256i fmax = _mm256_max_epi32(_mm256_max_epi32(fr, fg), fb);
     const __m256i fmin = _mm256_min_epi32(_mm256_min_epi32(fr, fg), fb);
     const __m256i fmid = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(_mm256_add_epi32(fr, fg), fb), fmax), fmin);
-    if (l.singleCube) {
+    if constexpr (kMode == kOneCube) {
+#pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
             __m256i s = _mm256_add_epi32(l.base[k], _mm256_mullo_epi32(_mm256_permutevar8x32_epi32(l.step[k][0], code), fmax));
             s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_permutevar8x32_epi32(l.step[k][1], code), fmid));
             s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_permutevar8x32_epi32(l.step[k][2], code), fmin));
             out[k] = _mm256_srai_epi32(s, 14);
         }
-        return;
-    }
-    // Node offset of the cube: interval (high word) x stride per axis.
-    const __m256i cube = _mm256_add_epi32(
-        _mm256_add_epi32(_mm256_madd_epi16(er, _mm256_set1_epi32(kNodeStrideR << 16)),
-                         _mm256_madd_epi16(eg, _mm256_set1_epi32(kNodeStrideG << 16))),
-        _mm256_madd_epi16(eb, _mm256_set1_epi32(kNodeStrideB << 16)));
-    const __m256i first = _mm256_add_epi32(
-        cube, _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTetraFirst)), code));
-    const __m256i second = _mm256_add_epi32(
-        cube, _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTetraSecond)), code));
-    const __m256i last = _mm256_add_epi32(cube, _mm256_set1_epi32(kNodeStrideR + kNodeStrideG + kNodeStrideB));
-    const __m256i half = _mm256_set1_epi32(8192);
-    for (int k = 0; k < 3; ++k) {
-        const int32_t* n = l.nodes + k;
-        const __m256i c0 = _mm256_i32gather_epi32(n, cube, 4);
-        const __m256i c1 = _mm256_i32gather_epi32(n, first, 4);
-        const __m256i c2 = _mm256_i32gather_epi32(n, second, 4);
-        const __m256i c3 = _mm256_i32gather_epi32(n, last, 4);
-        __m256i s = _mm256_add_epi32(_mm256_slli_epi32(c0, 14), half);
-        s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_sub_epi32(c1, c0), fmax));
-        s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_sub_epi32(c2, c1), fmid));
-        s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_sub_epi32(c3, c2), fmin));
-        out[k] = _mm256_srai_epi32(s, 14);
+    } else {
+        // Node offset of the cube: interval (high word) x stride per axis.
+        const __m256i cube = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(er, _mm256_set1_epi32(kNodeStrideR << 16)),
+                             _mm256_madd_epi16(eg, _mm256_set1_epi32(kNodeStrideG << 16))),
+            _mm256_madd_epi16(eb, _mm256_set1_epi32(kNodeStrideB << 16)));
+        const __m256i first = _mm256_add_epi32(
+            cube, _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(kTetraFirst)), code));
+        const __m256i second = _mm256_add_epi32(
+            cube, _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(kTetraSecond)), code));
+        const __m256i last = _mm256_add_epi32(cube, _mm256_set1_epi32(kNodeStrideR + kNodeStrideG + kNodeStrideB));
+        const __m256i half = _mm256_set1_epi32(8192);
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) {
+            const int32_t* n = l.nodes + k;
+            const __m256i c0 = _mm256_i32gather_epi32(n, cube, 4);
+            const __m256i c1 = _mm256_i32gather_epi32(n, first, 4);
+            const __m256i c2 = _mm256_i32gather_epi32(n, second, 4);
+            const __m256i c3 = _mm256_i32gather_epi32(n, last, 4);
+            __m256i s = _mm256_add_epi32(_mm256_slli_epi32(c0, 14), half);
+            s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_sub_epi32(c1, c0), fmax));
+            s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_sub_epi32(c2, c1), fmid));
+            s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_sub_epi32(c3, c2), fmin));
+            out[k] = _mm256_srai_epi32(s, 14);
+        }
     }
 }
 
@@ -210,29 +219,34 @@ AVX2_FN __m256i ToneEight(const uint16_t* tone, __m256i v, __m256i gain) {
     return _mm256_and_si256(_mm256_srlv_epi32(pair, shift), _mm256_set1_epi32(0xFFFF));
 }
 
-__attribute__((target("avx2"))) void ProcessEight(const RowLookup& l, const uint16_t* tone, const __m256i gains[3],
+template <LookupMode kMode>
+AVX2_FN void ProcessEight(const RowLookup& l, const uint16_t* tone, const __m256i gains[3],
                                                   const uint16_t* in, uint16_t* out) {
     __m128i ch[3];
     Split(in, ch);
     __m256i v[3];
-    LookupEight(l, ch, v);
+    LookupEight<kMode>(l, ch, v);
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) ch[k] = PackUnsigned(ToneEight(tone, v[k], gains[k]));
     Join(ch, out);
 }
 
-__attribute__((target("avx2"))) void LookupRowEight(const RowLookup& l, const uint16_t* in, int16_t* working) {
+template <LookupMode kMode>
+AVX2_FN void LookupRowEight(const RowLookup& l, const uint16_t* in, int16_t* working) {
     __m128i ch[3];
     Split(in, ch);
     __m256i v[3];
-    LookupEight(l, ch, v);
+    LookupEight<kMode>(l, ch, v);
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) ch[k] = PackSigned(v[k]);
     Join(ch, reinterpret_cast<uint16_t*>(working));
 }
 
 // 24 interleaved working values; gains[j] holds the gains of lanes 8 j ..
 // 8 j + 7 (the channel order repeats every three lanes).
-__attribute__((target("avx2"))) void ToneRowEight(const uint16_t* tone, const __m256i gains[3],
+AVX2_FN void ToneRowEight(const uint16_t* tone, const __m256i gains[3],
                                                   const int16_t* working, uint16_t* out) {
+#pragma GCC unroll 3
     for (int j = 0; j < 3; ++j) {
         const __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(working + 8 * j)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * j), PackUnsigned(ToneEight(tone, v, gains[j])));
@@ -246,6 +260,40 @@ bool ColourPassAvx2Available() {
     return __builtin_cpu_supports("avx2");
 }
 
+namespace {
+
+template <LookupMode kMode>
+__attribute__((target("avx2"))) void ProcessRow(const RowLookup& l, const uint16_t* tone, const __m256i gains[3],
+                                                const uint16_t* in, int32_t width, uint16_t* out) {
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) ProcessEight<kMode>(l, tone, gains, in + 3 * x, out + 3 * x);
+    if (x < width) {
+        // The last pixels through a block of eight (the rest zero).
+        uint16_t block[24] = {};
+        const size_t n = static_cast<size_t>(width - x) * 3;
+        std::memcpy(block, in + 3 * x, n * sizeof(uint16_t));
+        ProcessEight<kMode>(l, tone, gains, block, block);
+        std::memcpy(out + 3 * x, block, n * sizeof(uint16_t));
+    }
+}
+
+template <LookupMode kMode>
+__attribute__((target("avx2"))) void LookupRow(const RowLookup& l, const uint16_t* in, int32_t width,
+                                               int16_t* working) {
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) LookupRowEight<kMode>(l, in + 3 * x, working + 3 * x);
+    if (x < width) {
+        uint16_t block[24] = {};
+        int16_t result[24];
+        const size_t n = static_cast<size_t>(width - x) * 3;
+        std::memcpy(block, in + 3 * x, n * sizeof(uint16_t));
+        LookupRowEight<kMode>(l, block, result);
+        std::memcpy(working + 3 * x, result, n * sizeof(int16_t));
+    }
+}
+
+}  // namespace
+
 __attribute__((target("avx2"))) void ColourPassProcessRowAvx2(const COLOUR_PASS& pass, const uint16_t* in,
                                                               int32_t width, uint16_t* out) {
     RowLookup l;
@@ -253,32 +301,20 @@ __attribute__((target("avx2"))) void ColourPassProcessRowAvx2(const COLOUR_PASS&
     const uint16_t* tone = pass.toneTable.data();
     const __m256i gains[3] = {_mm256_set1_epi32(pass.gains[0]), _mm256_set1_epi32(pass.gains[1]),
                               _mm256_set1_epi32(pass.gains[2])};
-    int32_t x = 0;
-    for (; x + 8 <= width; x += 8) ProcessEight(l, tone, gains, in + 3 * x, out + 3 * x);
-    if (x < width) {
-        // The last pixels through a block of eight (the rest zero).
-        uint16_t block[24] = {};
-        const size_t n = static_cast<size_t>(width - x) * 3;
-        std::memcpy(block, in + 3 * x, n * sizeof(uint16_t));
-        ProcessEight(l, tone, gains, block, block);
-        std::memcpy(out + 3 * x, block, n * sizeof(uint16_t));
-    }
+    if (l.mode == kOneCube)
+        ProcessRow<kOneCube>(l, tone, gains, in, width, out);
+    else
+        ProcessRow<kNodesRead>(l, tone, gains, in, width, out);
 }
 
 __attribute__((target("avx2"))) void ColourPassLookupRowAvx2(const COLOUR_PASS& pass, const uint16_t* in,
                                                              int32_t width, int16_t* working) {
     RowLookup l;
     PrepareLookup(pass.table, l);
-    int32_t x = 0;
-    for (; x + 8 <= width; x += 8) LookupRowEight(l, in + 3 * x, working + 3 * x);
-    if (x < width) {
-        uint16_t block[24] = {};
-        int16_t result[24];
-        const size_t n = static_cast<size_t>(width - x) * 3;
-        std::memcpy(block, in + 3 * x, n * sizeof(uint16_t));
-        LookupRowEight(l, block, result);
-        std::memcpy(working + 3 * x, result, n * sizeof(int16_t));
-    }
+    if (l.mode == kOneCube)
+        LookupRow<kOneCube>(l, in, width, working);
+    else
+        LookupRow<kNodesRead>(l, in, width, working);
 }
 
 __attribute__((target("avx2"))) void ColourPassToneRowAvx2(const COLOUR_PASS& pass, const int16_t* working,
