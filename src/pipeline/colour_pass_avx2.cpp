@@ -219,6 +219,12 @@ AVX2_FN __m256i ToneEight(const uint16_t* tone, __m256i v, __m256i gain) {
     return _mm256_and_si256(_mm256_srlv_epi32(pair, shift), _mm256_set1_epi32(0xFFFF));
 }
 
+// The tone index of eight working values (as ToneEight).
+AVX2_FN __m256i ToneIndexEight(__m256i v, __m256i gain) {
+    const __m256i q = _mm256_srai_epi32(_mm256_mullo_epi32(v, gain), 8);
+    return _mm256_max_epi32(_mm256_min_epi32(q, _mm256_set1_epi32(32767)), _mm256_setzero_si256());
+}
+
 template <LookupMode kMode>
 AVX2_FN void ProcessEight(const RowLookup& l, const uint16_t* tone, const __m256i gains[3],
                                                   const uint16_t* in, uint16_t* out) {
@@ -226,9 +232,15 @@ AVX2_FN void ProcessEight(const RowLookup& l, const uint16_t* tone, const __m256
     Split(in, ch);
     __m256i v[3];
     LookupEight<kMode>(l, ch, v);
+    alignas(32) int32_t at[3][8];
 #pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k) ch[k] = PackUnsigned(ToneEight(tone, v[k], gains[k]));
-    Join(ch, out);
+    for (int k = 0; k < 3; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(at[k]), ToneIndexEight(v[k], gains[k]));
+#pragma GCC unroll 8
+    for (int p = 0; p < 8; ++p) {
+        out[3 * p] = tone[at[0][p]];
+        out[3 * p + 1] = tone[at[1][p]];
+        out[3 * p + 2] = tone[at[2][p]];
+    }
 }
 
 template <LookupMode kMode>
@@ -244,12 +256,24 @@ AVX2_FN void LookupRowEight(const RowLookup& l, const uint16_t* in, int16_t* wor
 
 // 24 interleaved working values; gains[j] holds the gains of lanes 8 j ..
 // 8 j + 7 (the channel order repeats every three lanes).
+template <bool kScalarReads>
 AVX2_FN void ToneRowEight(const uint16_t* tone, const __m256i gains[3],
                                                   const int16_t* working, uint16_t* out) {
+    if constexpr (kScalarReads) {
+        alignas(32) int32_t at[24];
+#pragma GCC unroll 3
+        for (int j = 0; j < 3; ++j) {
+            const __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(working + 8 * j)));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8 * j), ToneIndexEight(v, gains[j]));
+        }
+#pragma GCC unroll 24
+        for (int i = 0; i < 24; ++i) out[i] = tone[at[i]];
+    } else {
 #pragma GCC unroll 3
     for (int j = 0; j < 3; ++j) {
         const __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(working + 8 * j)));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * j), PackUnsigned(ToneEight(tone, v, gains[j])));
+    }
     }
 }
 
@@ -325,13 +349,13 @@ __attribute__((target("avx2"))) void ColourPassToneRowAvx2(const COLOUR_PASS& pa
                               _mm256_setr_epi32(g2, g0, g1, g2, g0, g1, g2, g0),
                               _mm256_setr_epi32(g1, g2, g0, g1, g2, g0, g1, g2)};
     int32_t x = 0;
-    for (; x + 8 <= width; x += 8) ToneRowEight(tone, gains, working + 3 * x, out + 3 * x);
+    for (; x + 8 <= width; x += 8) ToneRowEight<true>(tone, gains, working + 3 * x, out + 3 * x);
     if (x < width) {
         int16_t block[24] = {};
         uint16_t result[24];
         const size_t n = static_cast<size_t>(width - x) * 3;
         std::memcpy(block, working + 3 * x, n * sizeof(int16_t));
-        ToneRowEight(tone, gains, block, result);
+        ToneRowEight<true>(tone, gains, block, result);
         std::memcpy(out + 3 * x, result, n * sizeof(uint16_t));
     }
 }
