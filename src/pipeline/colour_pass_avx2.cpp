@@ -149,15 +149,16 @@ AVX2_FN void PrepareLookup(const COLOUR_TABLE& t, RowLookup& l) {
 
 // Tetrahedral lookup of eight pixels (channels as 16-bit words, any value;
 // clamped here to 0..32767). Gives the working values in 32-bit lanes.
+AVX2_FN __m256i Entries(const int32_t* index, const uint16_t* in) {
+    return _mm256_setr_epi32(index[in[0]], index[in[3]], index[in[6]], index[in[9]], index[in[12]], index[in[15]],
+                             index[in[18]], index[in[21]]);
+}
+
 template <LookupMode kMode>
-AVX2_FN void LookupEight(const RowLookup& l, const __m128i ch[3], __m256i out[3]) {
-    const __m256i top = _mm256_set1_epi32(32767);
-    const __m256i r = _mm256_min_epi32(_mm256_cvtepu16_epi32(ch[0]), top);
-    const __m256i g = _mm256_min_epi32(_mm256_cvtepu16_epi32(ch[1]), top);
-    const __m256i b = _mm256_min_epi32(_mm256_cvtepu16_epi32(ch[2]), top);
-    const __m256i er = _mm256_i32gather_epi32(l.index, r, 4);
-    const __m256i eg = _mm256_i32gather_epi32(l.index, g, 4);
-    const __m256i eb = _mm256_i32gather_epi32(l.index, b, 4);
+AVX2_FN void LookupEight(const RowLookup& l, const uint16_t* in, __m256i out[3]) {
+    const __m256i er = Entries(l.index, in);
+    const __m256i eg = Entries(l.index, in + 1);
+    const __m256i eb = Entries(l.index, in + 2);
     const __m256i low = _mm256_set1_epi32(0xFFFF);
     const __m256i fr = _mm256_and_si256(er, low), fg = _mm256_and_si256(eg, low), fb = _mm256_and_si256(eb, low);
     // The tetrahedron by the branches' three comparisons; the largest,
@@ -228,10 +229,8 @@ AVX2_FN __m256i ToneIndexEight(__m256i v, __m256i gain) {
 template <LookupMode kMode>
 AVX2_FN void ProcessEight(const RowLookup& l, const uint16_t* tone, const __m256i gains[3],
                                                   const uint16_t* in, uint16_t* out) {
-    __m128i ch[3];
-    Split(in, ch);
     __m256i v[3];
-    LookupEight<kMode>(l, ch, v);
+    LookupEight<kMode>(l, in, v);
     alignas(32) int32_t at[3][8];
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(at[k]), ToneIndexEight(v[k], gains[k]));
@@ -245,10 +244,9 @@ AVX2_FN void ProcessEight(const RowLookup& l, const uint16_t* tone, const __m256
 
 template <LookupMode kMode>
 AVX2_FN void LookupRowEight(const RowLookup& l, const uint16_t* in, int16_t* working) {
-    __m128i ch[3];
-    Split(in, ch);
     __m256i v[3];
-    LookupEight<kMode>(l, ch, v);
+    LookupEight<kMode>(l, in, v);
+    __m128i ch[3];
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) ch[k] = PackSigned(v[k]);
     Join(ch, reinterpret_cast<uint16_t*>(working));
