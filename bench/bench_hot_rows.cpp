@@ -4,6 +4,7 @@
 // items per second are pixels per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "pipeline/film_colour.h"
 #include "pipeline/film_params.h"
 #include "pipeline/geometry.h"
+#include "pipeline/raw_engine.h"
 #include "pipeline/sharpen.h"
 #include "pipeline/tone_curve.h"
 
@@ -94,6 +96,33 @@ void BM_DemosaicRow(benchmark::State& state) {
 }
 BENCHMARK(BM_DemosaicRow)->DenseRange(0, 3);
 
+// Highlight treatment of a demosaiced row with red-heavy gains (2, 1, 1, 1.5):
+// mostly mid-tones, a bright stretch every 400 columns.
+void BM_RawHighlightApply(benchmark::State& state) {
+    const double gains[4] = {2.0, 1.0, 1.0, 1.5};
+    RAW_HIGHLIGHT h;
+    if (RawHighlightPrepare(gains, &h) != 0) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    Noise n{5};
+    std::vector<int16_t> source(3 * kRawWidth), work(source.size());
+    for (int x = 0; x < kRawWidth; ++x) {
+        const int bright = (x % 400) < 40 ? 5000 : 0;
+        for (int c = 0; c < 3; ++c)
+            source[size_t(c * kRawWidth + x)] = static_cast<int16_t>(Level(x, c, 600 * (c + 1) + bright, 60, n));
+    }
+    PlanarRow row;
+    for (int c = 0; c < 3; ++c) row.c[c] = &work[size_t(c * kRawWidth)];
+    for (auto _ : state) {
+        std::copy(source.begin(), source.end(), work.begin());
+        RawHighlightApply(h, row, 3, kRawWidth - 3);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kRawWidth);
+}
+BENCHMARK(BM_RawHighlightApply);
+
 void BM_DirectionClass(benchmark::State& state) {
     Noise n{3};
     std::vector<int32_t> g(2 * 4096);
@@ -153,7 +182,8 @@ void BM_ColourDifferenceRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_ColourDifferenceRoundTrip);
 
-// Film colour rows of the Color (0) or Vivid (4) film, 8 or 16 bits.
+// Film colour rows of the Color (0), B&W (1), Sepia (2) or Vivid (4) film,
+// 8 or 16 bits.
 void BM_FilmColourRow(benchmark::State& state) {
     FILM_INPUTS in;
     in.filmType = static_cast<int32_t>(state.range(0));
@@ -177,7 +207,9 @@ void BM_FilmColourRow(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kWidth);
 }
-BENCHMARK(BM_FilmColourRow)->Args({kFilmColor, 16})->Args({kFilmVivid, 16})->Args({kFilmColor, 8})->Args({kFilmVivid, 8});
+BENCHMARK(BM_FilmColourRow)
+    ->Args({kFilmColor, 16})->Args({kFilmVivid, 16})->Args({kFilmBlackWhite, 16})->Args({kFilmSepia, 16})
+    ->Args({kFilmColor, 8})->Args({kFilmVivid, 8})->Args({kFilmBlackWhite, 8})->Args({kFilmSepia, 8});
 
 // Sharpening of one 16-bit row with the amount of edge enhancement +3 and
 // threshold 0 (every pixel).

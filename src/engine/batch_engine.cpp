@@ -326,6 +326,14 @@ int BatchEngine::WriteFile() {
         out.bitsPerSample = 8;
         out.stride = static_cast<int32_t>(Stride8(width_));
         out.pixels = Image8();
+        // The 16-bit image's memory past the 8-bit image is free: the JPEG
+        // stream is built there (memory already in use, not fresh pages).
+        const size_t used = (Stride8(width_) * size_t(height_) + 63) / 64 * 64;
+        const size_t bytes = image_.size() * sizeof(uint16_t);
+        if (used < bytes) {
+            out.scratch = Image8() + used;
+            out.scratchBytes = bytes - used;
+        }
     } else {
         out.bitsPerSample = 16;
         out.stride = static_cast<int32_t>(Stride16(width_));

@@ -34,11 +34,17 @@ void OnLibraryError(j_common_ptr cinfo) {
 }
 void OnLibraryMessage(j_common_ptr) {}
 
+// Lent memory smaller than this is not used.
+constexpr size_t kLentMinimum = 64u << 10;
+
+// The stream in memory: in memory lent by the caller (not freed here) or in
+// memory of its own (malloc).
 struct MemDest {
     jpeg_destination_mgr pub;
     uint8_t* data = nullptr;
     size_t capacity = 0;
     size_t used = 0;
+    bool lent = false;
 };
 
 void DestInit(j_compress_ptr cinfo) {
@@ -55,8 +61,17 @@ void DestInit(j_compress_ptr cinfo) {
 boolean DestGrow(j_compress_ptr cinfo) {
     MemDest* d = reinterpret_cast<MemDest*>(cinfo->dest);
     const size_t old = d->capacity;
-    uint8_t* p = static_cast<uint8_t*>(std::realloc(d->data, old + kDestStep));
-    if (!p) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    uint8_t* p;
+    if (d->lent) {
+        // Out of the lent memory: the stream so far moves into memory of its own.
+        p = static_cast<uint8_t*>(std::malloc(old + kDestStep));
+        if (!p) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+        std::memcpy(p, d->data, old);
+        d->lent = false;
+    } else {
+        p = static_cast<uint8_t*>(std::realloc(d->data, old + kDestStep));
+        if (!p) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    }
     d->data = p;
     d->capacity = old + kDestStep;
     // The library hands back a full buffer: everything up to old is written.
@@ -79,13 +94,20 @@ struct Compressor {
 
     ~Compressor() {
         if (created) jpeg_destroy_compress(&cinfo);
-        std::free(dest.data);
+        if (!dest.lent) std::free(dest.data);
     }
 };
 
-// Sets up and starts a compressor. Only plain data lives in this frame, so
-// the long jump of a library error is safe.
-int StartCompressor(Compressor* c, int32_t width, int32_t height, int quality) {
+// Sets up and starts a compressor, building its stream in `lent` (capacity
+// bytes) when that is given. Only plain data lives in this frame, so the
+// long jump of a library error is safe.
+int StartCompressor(Compressor* c, int32_t width, int32_t height, int quality, uint8_t* lent = nullptr,
+                    size_t capacity = 0) {
+    if (lent && capacity >= kLentMinimum) {
+        c->dest.data = lent;
+        c->dest.capacity = capacity;
+        c->dest.lent = true;
+    }
     std::memset(&c->cinfo, 0, sizeof c->cinfo);
     c->cinfo.err = jpeg_std_error(&c->err.pub);
     c->err.pub.error_exit = OnLibraryError;
@@ -255,7 +277,8 @@ int JpegWriter::open(const JPEG_WRITE_PARAMS& params) {
         impl->params.software[31] = 0;
         impl->hasThumb = impl->thumb.create(params.width, params.height) == 0;
         impl->comp = std::make_unique<Compressor>();
-        if (StartCompressor(impl->comp.get(), params.width, params.height, params.quality) != kJpegOk)
+        if (StartCompressor(impl->comp.get(), params.width, params.height, params.quality, params.streamMemory,
+                            params.streamCapacity) != kJpegOk)
             return kJpegFailed;
         impl_ = std::move(impl);
     } catch (const std::bad_alloc&) {

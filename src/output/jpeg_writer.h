@@ -3,6 +3,7 @@
 // in memory before the output-path callback is asked for the path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -22,6 +23,12 @@ struct JPEG_WRITE_PARAMS {
     int32_t xResolution;    // dots per inch (written for both axes)
     int32_t yResolution;
     char software[32];
+    // Memory the caller lends for the compressed stream while the writer is
+    // open (may be null): the stream is built there as long as it fits and
+    // moves into memory of the writer's own when it outgrows it. It must not
+    // overlap the rows handed to writeRow.
+    uint8_t* streamMemory;
+    size_t streamCapacity;
 };
 
 enum JpegWriterStatus : int {

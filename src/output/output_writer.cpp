@@ -22,6 +22,8 @@ int WriteJpeg(const OutputImage& img, const RAW_INFO* raw, const OutputSettings&
     p.yResolution = s.resolution;
     std::memcpy(p.software, s.software, sizeof p.software);
     p.software[31] = 0;
+    p.streamMemory = static_cast<uint8_t*>(img.scratch);
+    p.streamCapacity = img.scratch ? img.scratchBytes : 0;
     JpegWriter writer;
     if (writer.open(p) != kJpegOk) return kOutputJpegFailed;
     const size_t stride = img.stride ? size_t(img.stride) : size_t(img.width) * 3;

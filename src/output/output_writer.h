@@ -2,6 +2,7 @@
 // writer and turns the writers' statuses into the engine's status codes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "shared/raw_info.h"
@@ -24,6 +25,10 @@ struct OutputImage {
     int32_t bitsPerSample = 8;   // 8 (bytes) or 16 (machine-order 16-bit samples)
     int32_t stride = 0;          // samples between row starts; 0 = 3 x width
     const void* pixels = nullptr;  // red, green, blue, top row first
+    // Memory the writer may use while it writes (the JPEG writer builds its
+    // stream there while it fits); must not overlap the pixels. May be null.
+    void* scratch = nullptr;
+    size_t scratchBytes = 0;
 };
 
 struct OutputSettings {

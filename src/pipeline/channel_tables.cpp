@@ -180,6 +180,23 @@ int32_t BuildChannelTables(const FILM_PARAMS& params, int bits, const uint8_t* g
                     return kFinishErrBadArgument;
             }
         }
+        const bool greenBlue = out->groupUsed[kGroupGreen] || out->groupUsed[kGroupBlue];
+        for (int c = 0; c < 3; ++c) {
+            const uint16_t* t = out->channel[c].data();
+            auto groupOr = [&](int g) { return out->groupUsed[g] ? out->group[g][c].data() : t; };
+            const uint16_t* red = groupOr(kGroupRed);
+            out->pairRed[c].resize(size_t(size));
+            for (int i = 0; i < size; ++i) out->pairRed[c][size_t(i)] = t[i] | uint32_t{red[i]} << 16;
+            if (!greenBlue) {
+                out->pairGreenBlue[c].clear();
+                continue;
+            }
+            const uint16_t* green = groupOr(kGroupGreen);
+            const uint16_t* blue = groupOr(kGroupBlue);
+            out->pairGreenBlue[c].resize(size_t(size));
+            for (int i = 0; i < size; ++i)
+                out->pairGreenBlue[c][size_t(i)] = green[i] | uint32_t{blue[i]} << 16;
+        }
         for (int c = 0; c < 3; ++c) {
             if (bits != 8) {
                 out->redBlend8[c].clear();

@@ -32,6 +32,14 @@ struct CHANNEL_TABLES {
     //   (T_c[i] u + redGroup_c[i] (128 - u)) >> 7,
     // which is T_c[i] itself for u = 128 (the group not acting).
     std::vector<uint16_t> redBlend8[3];
+    // A channel value and hue-group values of each entry side by side, one
+    // 32-bit word per entry, so that one load gives both:
+    //   pairRed:        T_c (low half) | red group_c (high half),
+    //   pairGreenBlue:  green group_c (low half) | blue group_c (high half).
+    // A group not in use holds T_c itself (a blend with it gives T_c back);
+    // pairGreenBlue is empty when neither the green nor the blue group is.
+    std::vector<uint32_t> pairRed[3];
+    std::vector<uint32_t> pairGreenBlue[3];
 };
 
 // Builds every table for the given parameters and bit depth (8 or 16).

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pipeline/row_pass_target.h"
+
 namespace lumidesk {
 
 namespace {
@@ -73,33 +75,41 @@ void ChromaMedianRowReference(PlanarRow above, PlanarRow centre, PlanarRow below
     }
 }
 
-#if defined(__GNUC__)
 namespace {
 
-// Cr in lane 0 and Cb in lane 1 of one vector: the two chroma channels go
-// through the same minimum and maximum instructions, with no jumps.
-using ChromaLanes = int16_t __attribute__((vector_size(16)));
+// The chroma median as a clamp. Of the nine values around a filtered pixel
+// only its left neighbour depends on the filtering of the pixel before; the
+// median of nine is the fifth smallest, and for the other eight values
+// sorted s1 <= ... <= s8 the fifth smallest of those eight and a ninth value
+// v is v clamped to [s4, s5]. So s4 and s5 are found for every pixel at once
+// (a loop of minima and maxima the vectoriser takes), and only the clamp
+// runs from left to right.
+constexpr int kMedianBlock = 512;
 
-inline ChromaLanes Min(ChromaLanes a, ChromaLanes b) { return a < b ? a : b; }
-inline ChromaLanes Max(ChromaLanes a, ChromaLanes b) { return a < b ? b : a; }
+LUMIDESK_ROW_BODY int16_t Lo(int16_t p, int16_t q) { return p < q ? p : q; }
+LUMIDESK_ROW_BODY int16_t Hi(int16_t p, int16_t q) { return p < q ? q : p; }
 
-// One column of the 3x3 neighbourhood, sorted.
-struct SortedColumn {
-    ChromaLanes lo, mid, hi;
-};
-
-inline SortedColumn Sort3(ChromaLanes a, ChromaLanes b, ChromaLanes c) {
-    const ChromaLanes lo1 = Min(a, b), hi1 = Max(a, b);
-    const ChromaLanes t = Max(lo1, c);
-    return {Min(lo1, c), Min(hi1, t), Max(hi1, t)};
-}
-
-inline ChromaLanes Median3(ChromaLanes a, ChromaLanes b, ChromaLanes c) { return Max(Min(a, b), Min(Max(a, b), c)); }
-
-// Median of nine from their three sorted columns: the median of the largest
-// low, the middle middle and the smallest high.
-inline ChromaLanes Median9(const SortedColumn& l, const SortedColumn& m, const SortedColumn& r) {
-    return Median3(Max(Max(l.lo, m.lo), r.lo), Median3(l.mid, m.mid, r.mid), Min(Min(l.hi, m.hi), r.hi));
+// For columns x0 .. x0 + n - 1 of one channel: bounds[0][i] = s4 and
+// bounds[1][i] = s5 of the eight values around x other than c[x - 1]. The
+// columns x and x + 1 sorted (m1..m3, r1..r3) merge into k1..k6 (the k-th
+// smallest of two sorted lists is the least of max(m_i, r_j) over i + j = k),
+// and these with the sorted pair of the left column (l1, l2) the same way.
+LUMIDESK_ROW_PASS void MedianBoundsRow(const int16_t* a, const int16_t* c, const int16_t* b, int x0, int n,
+                                       int16_t (*bounds)[kMedianBlock]) {
+    for (int i = 0; i < n; ++i) {
+        const int x = x0 + i;
+        const int16_t l1 = Lo(a[x - 1], b[x - 1]), l2 = Hi(a[x - 1], b[x - 1]);
+        const int16_t mlo = Lo(a[x], c[x]), mhi = Hi(a[x], c[x]);
+        const int16_t m1 = Lo(mlo, b[x]), mt = Hi(mlo, b[x]), m2 = Lo(mhi, mt), m3 = Hi(mhi, mt);
+        const int16_t rlo = Lo(a[x + 1], c[x + 1]), rhi = Hi(a[x + 1], c[x + 1]);
+        const int16_t r1 = Lo(rlo, b[x + 1]), rt = Hi(rlo, b[x + 1]), r2 = Lo(rhi, rt), r3 = Hi(rhi, rt);
+        const int16_t k2 = Lo(Lo(m2, r2), Hi(m1, r1));
+        const int16_t k3 = Lo(Lo(m3, r3), Lo(Hi(m2, r1), Hi(m1, r2)));
+        const int16_t k4 = Lo(Lo(Hi(m3, r1), Hi(m2, r2)), Hi(m1, r3));
+        const int16_t k5 = Lo(Hi(m3, r2), Hi(m2, r3));
+        bounds[0][i] = Lo(Lo(k4, Hi(k3, l1)), Hi(k2, l2));
+        bounds[1][i] = Lo(Lo(k5, Hi(k4, l1)), Hi(k3, l2));
+    }
 }
 
 }  // namespace
@@ -107,45 +117,28 @@ inline ChromaLanes Median9(const SortedColumn& l, const SortedColumn& m, const S
 void ChromaMedianRow(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
                      const uint8_t* classes) {
     if (width < 3) return;
-    const int16_t *a0 = above.c[0], *a2 = above.c[2], *b0 = below.c[0], *b2 = below.c[2];
-    int16_t *c0 = centre.c[0], *c2 = centre.c[2];
-    auto at = [](const int16_t* cr, const int16_t* cb, int x) {
-        ChromaLanes v = {};
-        v[0] = cr[x];
-        v[1] = cb[x];
-        return v;
-    };
-    // Each column is sorted once; the centre column is sorted again with its
-    // (possibly) filtered centre before it becomes the left column of the
-    // next pixel.  An unfiltered pixel keeps its value, so writing it back
-    // and sorting its column again changes nothing.
-    SortedColumn left = Sort3(at(a0, a2, 0), at(c0, c2, 0), at(b0, b2, 0));
-    // The centre column as read (above, centre, below) and sorted.
-    ChromaLanes ma = at(a0, a2, 1), mc = at(c0, c2, 1), mb = at(b0, b2, 1);
-    SortedColumn mid = Sort3(ma, mc, mb);
-    for (int x = 1; x < width - 1; ++x) {
-        const ChromaLanes ra = at(a0, a2, x + 1), rc = at(c0, c2, x + 1), rb = at(b0, b2, x + 1);
-        const SortedColumn right = Sort3(ra, rc, rb);
-        const ChromaLanes median = Median9(left, mid, right);
-        // All ones in every lane where the pixel is filtered.
-        const int16_t on = static_cast<int16_t>(classes[x] != 0 ? -1 : 0);
-        const ChromaLanes filtered = {on, on, on, on, on, on, on, on};
-        const ChromaLanes v = (median & filtered) | (mc & ~filtered);
-        c0[x] = v[0];
-        c2[x] = v[1];
-        left = Sort3(ma, v, mb);
-        ma = ra;
-        mc = rc;
-        mb = rb;
-        mid = right;
+    int16_t* c0 = centre.c[0];
+    int16_t* c2 = centre.c[2];
+    int16_t cr[2][kMedianBlock], cb[2][kMedianBlock];
+    // Block by block: the bounds of a block read the centre row only at its
+    // own columns and the next one, which the clamps of the blocks before it
+    // have not yet written.
+    for (int x0 = 1; x0 < width - 1; x0 += kMedianBlock) {
+        const int n = std::min(kMedianBlock, width - 1 - x0);
+        MedianBoundsRow(above.c[0], c0, below.c[0], x0, n, cr);
+        MedianBoundsRow(above.c[2], c2, below.c[2], x0, n, cb);
+        int16_t left0 = c0[x0 - 1], left2 = c2[x0 - 1];
+        for (int i = 0; i < n; ++i) {
+            const int x = x0 + i;
+            const int16_t m0 = Lo(Hi(left0, cr[0][i]), cr[1][i]);
+            const int16_t m2 = Lo(Hi(left2, cb[0][i]), cb[1][i]);
+            left0 = classes[x] != 0 ? m0 : c0[x];
+            left2 = classes[x] != 0 ? m2 : c2[x];
+            c0[x] = left0;
+            c2[x] = left2;
+        }
     }
 }
-#else
-void ChromaMedianRow(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
-                     const uint8_t* classes) {
-    ChromaMedianRowReference(above, centre, below, width, classes);
-}
-#endif
 
 void LuminanceSmoothingRow(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
                            const uint8_t* classes) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+
+#include "pipeline/row_pass_target.h"
 
 namespace lumidesk {
 
@@ -191,40 +194,163 @@ void FilmColourRowFused(const FILM_PARAMS& p, const CHANNEL_TABLES& tb, const T*
     }
 }
 
-// 8-bit colour films whose only hue group is the red one (Color, and any
-// colour film without hue groups): the table step and the red group are one
-// lookup per channel in the prepared blend table.
-void ColourRow8Red(const FILM_PARAMS& p, const CHANNEL_TABLES& tb, const uint8_t* in, uint8_t* out,
-                   int width) {
-    const uint16_t* rb[3] = {tb.redBlend8[0].data(), tb.redBlend8[1].data(), tb.redBlend8[2].data()};
-    const bool red = tb.groupUsed[kGroupRed];
-    const int32_t s0 = p.saturation[0], s1 = p.saturation[1], s2 = p.saturation[2];
-    const bool saturate = s0 != 0 || s1 != 0 || s2 != 0;
-    for (int x = 0; x < width; ++x) {
-        const int32_t R = in[3 * x], G = in[3 * x + 1], B = in[3 * x + 2];
-        const int32_t w = 2 * R - B - G;
-        const int32_t u = (red && w > 0 && w < 256) ? std::abs(128 - w) : 128;
-        const int base = u * 256;
-        int32_t f = rb[0][base + R], g = rb[1][base + G], h = rb[2][base + B];
-        if (saturate) {
-            const int32_t I = (f + g + h) / 3;
-            f += static_cast<int32_t>((int64_t{f - I} * s0 + 64) >> 7);
-            g += static_cast<int32_t>((int64_t{g - I} * s1 + 64) >> 7);
-            h += static_cast<int32_t>((int64_t{h - I} * s2 + 64) >> 7);
+// Rows through the paired tables: per channel one load gives the table value
+// and the red group's value, one more (when the green or blue group is in
+// use) the green and blue groups' values. Every group blend is computed for
+// every pixel, with a weight that makes it give back the table value where
+// the group does not act; no branch depends on the pixel, so the loop is one
+// straight body for the vectoriser (table reads become gathers).
+struct PairedSetup {
+    const uint32_t* red[3];
+    const uint32_t* greenBlue[3];   // null when neither group is in use
+    int32_t mix[3];
+    int32_t s[3];
+    bool mono, saturate;
+};
+
+// Saturations up to this size keep (t - I) s in 32 bits: every value is
+// within -4 x 65535 .. 5 x 65535 (the table value plus up to four group
+// changes of at most 65535 each), so |t - I| <= 9 x 65535 < 2^20.
+constexpr int32_t kPairedSaturationLimit = 1023;
+
+template <typename T, bool Wide, bool Mono, bool GreenBlue, bool Saturate>
+LUMIDESK_ROW_BODY void PairedBody(const PairedSetup& k, const T* __restrict in, T* __restrict out, int n) {
+    constexpr int32_t kMax = Wide ? 65535 : 1020;
+    constexpr int kHi = Wide ? 8 : 0;
+    const uint32_t* __restrict p0 = k.red[0];
+    const uint32_t* __restrict p1 = k.red[1];
+    const uint32_t* __restrict p2 = k.red[2];
+    const uint32_t* __restrict q0 = k.greenBlue[0];
+    const uint32_t* __restrict q1 = k.greenBlue[1];
+    const uint32_t* __restrict q2 = k.greenBlue[2];
+    const int32_t mR = k.mix[0], mG = k.mix[1], mB = k.mix[2];
+    const int32_t s0 = k.s[0], s1 = k.s[1], s2 = k.s[2];
+    for (int i = 0; i < n; ++i) {
+        int32_t v0, v1, v2;
+        if constexpr (Mono) {
+            const int32_t y = mR * in[3 * i] + mG * in[3 * i + 1] + mB * in[3 * i + 2];
+            int32_t m;
+            if constexpr (Wide)
+                m = y < 0 ? 0 : y >= 8388608 ? 65535 : (y >> 7);
+            else
+                m = y < 0 ? 0 : y < 32768 ? (y >> 7) : 255;
+            v0 = v1 = v2 = m;
+        } else {
+            v0 = in[3 * i];
+            v1 = in[3 * i + 1];
+            v2 = in[3 * i + 2];
         }
-        out[3 * x] = static_cast<uint8_t>(std::clamp(f, 0, 1020) >> 2);
-        out[3 * x + 1] = static_cast<uint8_t>(std::clamp(g, 0, 1020) >> 2);
-        out[3 * x + 2] = static_cast<uint8_t>(std::clamp(h, 0, 1020) >> 2);
+        const uint32_t e0 = p0[v0], e1 = p1[v1], e2 = p2[v2];
+        const int32_t a0 = int32_t(e0 & 0xFFFF), a1 = int32_t(e1 & 0xFFFF), a2 = int32_t(e2 & 0xFFFF);
+        int32_t t0, t1, t2;
+        if constexpr (Mono) {
+            // Equal channels: every hue weight is 0, no group acts.
+            t0 = a0, t1 = a1, t2 = a2;
+        } else {
+            const int32_t R = v0 >> kHi, G = v1 >> kHi, B = v2 >> kHi;
+            const int32_t wr = 2 * R - B - G;
+            const int32_t d = 128 - wr;
+            const int32_t u = (wr > 0 && wr < 256) ? (d < 0 ? -d : d) : 128;
+            t0 = (a0 * u + int32_t(e0 >> 16) * (128 - u)) >> 7;
+            t1 = (a1 * u + int32_t(e1 >> 16) * (128 - u)) >> 7;
+            t2 = (a2 * u + int32_t(e2 >> 16) * (128 - u)) >> 7;
+            if constexpr (GreenBlue) {
+                int32_t wg = std::min(2 * G - B - R, 256);
+                wg = (G != 0 && wg > 0) ? wg : 0;
+                int32_t wb = std::min(2 * B - G - R, 256);
+                wb = (B != 0 && wb > 0) ? wb : 0;
+                const uint32_t f0 = q0[v0], f1 = q1[v1], f2 = q2[v2];
+                t0 += (((256 - wg) * a0 + wg * int32_t(f0 & 0xFFFF)) >> 8) +
+                      (((256 - wb) * a0 + wb * int32_t(f0 >> 16)) >> 8) - 2 * a0;
+                t1 += (((256 - wg) * a1 + wg * int32_t(f1 & 0xFFFF)) >> 8) +
+                      (((256 - wb) * a1 + wb * int32_t(f1 >> 16)) >> 8) - 2 * a1;
+                t2 += (((256 - wg) * a2 + wg * int32_t(f2 & 0xFFFF)) >> 8) +
+                      (((256 - wb) * a2 + wb * int32_t(f2 >> 16)) >> 8) - 2 * a2;
+            }
+        }
+        if constexpr (Saturate) {
+            const int32_t I = (t0 + t1 + t2) / 3;
+            t0 += ((t0 - I) * s0 + 64) >> 7;
+            t1 += ((t1 - I) * s1 + 64) >> 7;
+            t2 += ((t2 - I) * s2 + 64) >> 7;
+        }
+        t0 = std::clamp(t0, 0, kMax);
+        t1 = std::clamp(t1, 0, kMax);
+        t2 = std::clamp(t2, 0, kMax);
+        out[3 * i] = static_cast<T>(Wide ? t0 : (t0 >> 2));
+        out[3 * i + 1] = static_cast<T>(Wide ? t1 : (t1 >> 2));
+        out[3 * i + 2] = static_cast<T>(Wide ? t2 : (t2 >> 2));
     }
+}
+
+// Chunks through a local buffer, so that the row may be converted in place.
+template <typename T, bool Wide>
+LUMIDESK_ROW_BODY void PairedRow(const PairedSetup& k, const T* in, T* out, int width) {
+    constexpr int kPixels = 128;
+    T buffer[3 * kPixels];
+    for (int x0 = 0; x0 < width; x0 += kPixels) {
+        const int n = std::min(kPixels, width - x0);
+        const T* src = in + 3 * x0;
+        if (k.mono) {
+            if (k.saturate)
+                PairedBody<T, Wide, true, false, true>(k, src, buffer, n);
+            else
+                PairedBody<T, Wide, true, false, false>(k, src, buffer, n);
+        } else if (k.greenBlue[0] != nullptr) {
+            if (k.saturate)
+                PairedBody<T, Wide, false, true, true>(k, src, buffer, n);
+            else
+                PairedBody<T, Wide, false, true, false>(k, src, buffer, n);
+        } else {
+            if (k.saturate)
+                PairedBody<T, Wide, false, false, true>(k, src, buffer, n);
+            else
+                PairedBody<T, Wide, false, false, false>(k, src, buffer, n);
+        }
+        std::memcpy(out + 3 * x0, buffer, sizeof(T) * 3 * size_t(n));
+    }
+}
+
+LUMIDESK_ROW_PASS
+void PairedRow8(const PairedSetup& k, const uint8_t* in, uint8_t* out, int width) {
+    PairedRow<uint8_t, false>(k, in, out, width);
+}
+
+LUMIDESK_ROW_PASS
+void PairedRow16(const PairedSetup& k, const uint16_t* in, uint16_t* out, int width) {
+    PairedRow<uint16_t, true>(k, in, out, width);
+}
+
+// The paired rows' settings, or false where they do not apply: tables not
+// built for this depth, the second red group acting on colour films (it has
+// no pair), saturations beyond the 32-bit bound.
+bool PairedSetupOf(const FILM_PARAMS& p, const CHANNEL_TABLES& tb, int bits, PairedSetup* k) {
+    const size_t size = bits == 16 ? 65536 : 256;
+    if (tb.bits != bits) return false;
+    k->mono = p.filmKind == kKindMonochrome || p.filmKind == kKindSepia;
+    const bool greenBlue = !k->mono && (tb.groupUsed[kGroupGreen] || tb.groupUsed[kGroupBlue]);
+    if (!k->mono && tb.groupUsed[kGroupRed2]) return false;
+    for (int c = 0; c < 3; ++c) {
+        if (tb.pairRed[c].size() != size) return false;
+        if (greenBlue && tb.pairGreenBlue[c].size() != size) return false;
+        if (p.saturation[c] < -kPairedSaturationLimit || p.saturation[c] > kPairedSaturationLimit)
+            return false;
+        k->red[c] = tb.pairRed[c].data();
+        k->greenBlue[c] = greenBlue ? tb.pairGreenBlue[c].data() : nullptr;
+        k->mix[c] = p.mix[c];
+        k->s[c] = p.saturation[c];
+    }
+    k->saturate = k->s[0] != 0 || k->s[1] != 0 || k->s[2] != 0;
+    return true;
 }
 
 }  // namespace
 
 void FilmColourRow8(const FILM_PARAMS& params, const CHANNEL_TABLES& tables, const uint8_t* in,
                     uint8_t* out, int width) {
-    if (params.filmKind == kKindColour && !tables.groupUsed[kGroupGreen] && !tables.groupUsed[kGroupBlue] &&
-        !tables.groupUsed[kGroupRed2] && tables.redBlend8[0].size() == 129 * 256) {
-        ColourRow8Red(params, tables, in, out, width);
+    PairedSetup k;
+    if (PairedSetupOf(params, tables, 8, &k)) {
+        PairedRow8(k, in, out, width);
         return;
     }
     FilmColourRowFused<uint8_t, false>(params, tables, in, out, width);
@@ -232,6 +358,11 @@ void FilmColourRow8(const FILM_PARAMS& params, const CHANNEL_TABLES& tables, con
 
 void FilmColourRow16(const FILM_PARAMS& params, const CHANNEL_TABLES& tables, const uint16_t* in,
                      uint16_t* out, int width) {
+    PairedSetup k;
+    if (PairedSetupOf(params, tables, 16, &k)) {
+        PairedRow16(k, in, out, width);
+        return;
+    }
     FilmColourRowFused<uint16_t, true>(params, tables, in, out, width);
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "pipeline/demosaic.h"
+#include "pipeline/row_pass_target.h"
 
 namespace lumidesk {
 
@@ -102,28 +103,22 @@ void FilterMiddleRow(RAW_ENGINE* e, int width, bool smoothing) {
 
 }  // namespace
 
-void RawEngineFinishRow(const RAW_ENGINE* engine, PlanarRow lp, int8_t* cls, int width,
-                        uint16_t* out, GRAY_STATS* stats) {
-    if (width < 5) return;
-    const double lower = engine->lowerLimitFlag ? engine->lowerLimit : -0.4;
-    const double band = engine->bandWidthFlag ? engine->bandWidth : 0.05;
-    // Gray candidates on the (Cr, Y, Cb) row, then the row back to RGB.
-    const int16_t* cr = lp.c[0];
-    const int16_t* yy = lp.c[1];
-    const int16_t* cb = lp.c[2];
-    GrayCandidateRow(cr, yy, cb, 2, width - 2, lower, band, cls);
-    ConvertToRgb(lp, 2, width - 2);
-    const int16_t* r = lp.c[0];
-    const int16_t* g = lp.c[1];
-    const int16_t* b = lp.c[2];
-    for (int x = 2; x < width - 2; ++x) {
+namespace {
+
+// The RGB row into its output samples, and the sums of the gray candidates'
+// RGB >> 4 by class (0, then 1: red, green, blue, count); plain loops for the
+// vectoriser. Per-row sums fit 32 bits (5000 x 2047); masks instead of
+// branches.
+LUMIDESK_ROW_PASS
+void FinishRowPasses(const int16_t* __restrict r, const int16_t* __restrict g, const int16_t* __restrict b,
+                     const int8_t* __restrict cls, int n, uint16_t* __restrict out, uint32_t sums[8]) {
+    for (int x = 0; x < n; ++x) {
         out[3 * x] = static_cast<uint16_t>(r[x]);
         out[3 * x + 1] = static_cast<uint16_t>(g[x]);
         out[3 * x + 2] = static_cast<uint16_t>(b[x]);
     }
-    // Per-row sums fit 32 bits (5000 x 2047); masks instead of branches.
     uint32_t sr0 = 0, sg0 = 0, sb0 = 0, n0 = 0, sr1 = 0, sg1 = 0, sb1 = 0, n1 = 0;
-    for (int x = 2; x < width - 2; ++x) {
+    for (int x = 0; x < n; ++x) {
         const uint32_t m0 = cls[x] == 0 ? ~0u : 0u;
         const uint32_t m1 = cls[x] == 1 ? ~0u : 0u;
         const uint32_t rr = uint32_t(r[x] >> 4), gg = uint32_t(g[x] >> 4), bb = uint32_t(b[x] >> 4);
@@ -136,6 +131,27 @@ void RawEngineFinishRow(const RAW_ENGINE* engine, PlanarRow lp, int8_t* cls, int
         sb1 += bb & m1;
         n1 += m1 & 1u;
     }
+    const uint32_t all[8] = {sr0, sg0, sb0, n0, sr1, sg1, sb1, n1};
+    for (int k = 0; k < 8; ++k) sums[k] = all[k];
+}
+
+}  // namespace
+
+void RawEngineFinishRow(const RAW_ENGINE* engine, PlanarRow lp, int8_t* cls, int width,
+                        uint16_t* out, GRAY_STATS* stats) {
+    if (width < 5) return;
+    const double lower = engine->lowerLimitFlag ? engine->lowerLimit : -0.4;
+    const double band = engine->bandWidthFlag ? engine->bandWidth : 0.05;
+    // Gray candidates on the (Cr, Y, Cb) row, then the row back to RGB.
+    const int16_t* cr = lp.c[0];
+    const int16_t* yy = lp.c[1];
+    const int16_t* cb = lp.c[2];
+    GrayCandidateRow(cr, yy, cb, 2, width - 2, lower, band, cls);
+    ConvertToRgb(lp, 2, width - 2);
+    uint32_t sums[8];
+    FinishRowPasses(lp.c[0] + 2, lp.c[1] + 2, lp.c[2] + 2, cls + 2, width - 4, out + 6, sums);
+    const uint32_t sr0 = sums[0], sg0 = sums[1], sb0 = sums[2], n0 = sums[3];
+    const uint32_t sr1 = sums[4], sg1 = sums[5], sb1 = sums[6], n1 = sums[7];
     stats->sumRed[0] += sr0;
     stats->sumGreen[0] += sg0;
     stats->sumBlue[0] += sb0;
@@ -209,6 +225,80 @@ void RawStageParamsSetCamera(RAW_STAGE_PARAMS* params, const CAMERA_DATA* camera
     }
 }
 
+namespace {
+
+// Blue line e(R) of the highlight treatment. (A line steep enough to leave
+// the 32-bit range is held at its ends.)
+inline int64_t HighlightLine(const RAW_HIGHLIGHT& h, int R) {
+    const double ed = h.lineS * R + h.lineT;
+    return ed >= 2147483647.0 ? INT32_MAX
+           : ed <= -2147483648.0 ? INT32_MIN
+                                 : int64_t(static_cast<int32_t>(ed));
+}
+
+// Green plane h(R, B). Values far outside the 16-bit range (only from
+// extreme gains) are held so that the 64-bit products cannot overflow.
+inline int64_t HighlightPlane(const RAW_HIGHLIGHT& h, int R, int64_t B) {
+    const int64_t Bp = std::clamp<int64_t>(B, -(int64_t(1) << 24), int64_t(1) << 24);
+    const int64_t plane = ((int64_t(h.c0) - h.c3 * Bp - int64_t(h.c1) * R) * h.c2) >> 16;
+    return std::clamp<int64_t>(plane, INT32_MIN, INT32_MAX);
+}
+
+// One pixel, already clamped to the clip levels.
+inline void HighlightPixel(const RAW_HIGHLIGHT& h, int R, int G, int B, int16_t& r, int16_t& g,
+                           int16_t& b) {
+    int64_t Bo = B;
+    // Blue is stretched above the line e(R) as red nears its clip level.
+    const int64_t e = HighlightLine(h, R);
+    if (e < Bo) Bo = e + (((Bo - e) * h.kB) >> 8);
+    // Green is stretched above the plane h(R, B).
+    const int64_t plane = HighlightPlane(h, R, Bo);
+    int Gout = G;
+    if (G > plane) Gout = static_cast<int>(plane + (((G - plane) * h.kG) >> 8));
+    r = static_cast<int16_t>(R);
+    g = static_cast<int16_t>(Gout);
+    b = static_cast<int16_t>(Bo);
+}
+
+// The largest red level up to which no pixel is stretched: for every clamped
+// blue 0 .. clip B the line stays at or above it, and for every such blue the
+// plane stays at or above the green clip level. (The plane before its shift
+// is a straight line in B, so its least value over 0 .. clip B is at one of
+// the ends.) Red beyond 32767 never occurs in a 16-bit row.
+int32_t QuietRedLevel(const RAW_HIGHLIGHT& h) {
+    const int top = std::min(h.clip[0], 32767);
+    int32_t quiet = -1;
+    for (int R = 0; R <= top; ++R) {
+        if (HighlightLine(h, R) < h.clip[2]) break;
+        if (HighlightPlane(h, R, 0) < h.clip[1] || HighlightPlane(h, R, h.clip[2]) < h.clip[1]) break;
+        quiet = R;
+    }
+    return quiet;
+}
+
+// The clamp to the clip levels, over the whole row (a plain loop for the
+// vectoriser); the clip levels are at least 0 and held at 32767.
+LUMIDESK_ROW_PASS
+void ClampRow(int16_t* rr, int16_t* gg, int16_t* bb, int n, int16_t cr, int16_t cg, int16_t cb) {
+    for (int x = 0; x < n; ++x) {
+        rr[x] = std::clamp<int16_t>(rr[x], 0, cr);
+        gg[x] = std::clamp<int16_t>(gg[x], 0, cg);
+        bb[x] = std::clamp<int16_t>(bb[x], 0, cb);
+    }
+}
+
+// Largest of n red values (n > 0), for the vectoriser.
+LUMIDESK_ROW_PASS
+int16_t MaxOf(const int16_t* v, int n) {
+    int16_t m = v[0];
+    for (int x = 1; x < n; ++x) m = std::max(m, v[x]);
+    return m;
+}
+
+inline int16_t ClipLevel(int32_t c) { return static_cast<int16_t>(std::clamp(c, 0, 32767)); }
+
+}  // namespace
+
 int RawHighlightMode(double r, double g, double b) {
     if (r >= g && g >= b) return 1;
     if (r > b && b > g) return 2;
@@ -258,10 +348,29 @@ int RawHighlightPrepare(const double gain[4], RAW_HIGHLIGHT* out) {
     out->c3 = RoundHalfUp((256 / D) * D);
     out->c0 = RoundHalfUp(512 * X);
     out->c2 = RoundHalfUp(-256 * Z / dx);
+    out->quietRed = QuietRedLevel(*out);
     return kRawResultOk;
 }
 
 void RawHighlightApply(const RAW_HIGHLIGHT& h, PlanarRow row, int begin, int end) {
+    if (h.mode != 2 || end <= begin) return;
+    int16_t* rr = row.c[0] + begin;
+    int16_t* gg = row.c[1] + begin;
+    int16_t* bb = row.c[2] + begin;
+    const int n = end - begin;
+    ClampRow(rr, gg, bb, n, ClipLevel(h.clip[0]), ClipLevel(h.clip[1]), ClipLevel(h.clip[2]));
+    // Only pixels with red above the quiet level can change further; they
+    // are few (highlights), so blocks without one are passed over.
+    constexpr int kBlock = 64;
+    for (int x0 = 0; x0 < n; x0 += kBlock) {
+        const int m = std::min(kBlock, n - x0);
+        if (MaxOf(rr + x0, m) <= h.quietRed) continue;
+        for (int x = x0; x < x0 + m; ++x)
+            if (rr[x] > h.quietRed) HighlightPixel(h, rr[x], gg[x], bb[x], rr[x], gg[x], bb[x]);
+    }
+}
+
+void RawHighlightApplyReference(const RAW_HIGHLIGHT& h, PlanarRow row, int begin, int end) {
     if (h.mode != 2) return;
     int16_t* rr = row.c[0];
     int16_t* gg = row.c[1];
@@ -269,25 +378,8 @@ void RawHighlightApply(const RAW_HIGHLIGHT& h, PlanarRow row, int begin, int end
     for (int x = begin; x < end; ++x) {
         const int R = std::clamp<int>(rr[x], 0, h.clip[0]);
         const int G = std::clamp<int>(gg[x], 0, h.clip[1]);
-        int64_t B = std::clamp<int>(bb[x], 0, h.clip[2]);
-        // Blue is stretched above the line e(R) as red nears its clip level.
-        // (A line steep enough to leave the 32-bit range is held at its ends.)
-        const double ed = h.lineS * R + h.lineT;
-        const int64_t e = ed >= 2147483647.0 ? INT32_MAX
-                          : ed <= -2147483648.0 ? INT32_MIN
-                                                : int64_t(static_cast<int32_t>(ed));
-        if (e < B) B = e + (((B - e) * h.kB) >> 8);
-        // Green is stretched above the plane h(R, B). Values far outside the
-        // 16-bit range (only from extreme gains) are held so that the 64-bit
-        // products cannot overflow.
-        const int64_t Bp = std::clamp<int64_t>(B, -(int64_t(1) << 24), int64_t(1) << 24);
-        int64_t plane = ((int64_t(h.c0) - h.c3 * Bp - int64_t(h.c1) * R) * h.c2) >> 16;
-        plane = std::clamp<int64_t>(plane, INT32_MIN, INT32_MAX);
-        int Gout = G;
-        if (G > plane) Gout = static_cast<int>(plane + (((G - plane) * h.kG) >> 8));
-        rr[x] = static_cast<int16_t>(R);
-        gg[x] = static_cast<int16_t>(Gout);
-        bb[x] = static_cast<int16_t>(B);
+        const int B = std::clamp<int>(bb[x], 0, h.clip[2]);
+        HighlightPixel(h, R, G, B, rr[x], gg[x], bb[x]);
     }
 }
 

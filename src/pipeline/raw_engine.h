@@ -64,6 +64,9 @@ struct RAW_HIGHLIGHT {
     int32_t kB = 0, kG = 0;    // blue and green stretch, x256
     double lineS = 0.0, lineT = 0.0;   // blue line e = s R + t
     int32_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;   // green plane
+    // Every pixel whose clamped red is at most this level comes out as its
+    // clamped values (neither stretch can act on it); -1 when none does.
+    int32_t quietRed = -1;
 };
 
 struct RAW_ENGINE {
@@ -146,6 +149,9 @@ int RawHighlightPrepare(const double gain[4], RAW_HIGHLIGHT* out);
 // Applies the highlight treatment to `count` pixels of an R, G, B planar row
 // (no-op unless the mode is 2).
 void RawHighlightApply(const RAW_HIGHLIGHT& h, PlanarRow row, int begin, int end);
+// The same treatment pixel by pixel, every pixel through the full arithmetic:
+// the reference RawHighlightApply must equal.
+void RawHighlightApplyReference(const RAW_HIGHLIGHT& h, PlanarRow row, int begin, int end);
 
 // Row phase that a CFA arrangement (0 or 1) gives to a row index; -1 for an
 // unknown arrangement.

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -327,4 +328,62 @@ TEST(OutputWriter, StatusMapping) {
             EXPECT_EQ(ReadFile(c.path).size(), req.size);
         }
     }
+}
+
+// A stream built in memory lent by the caller gives the same file as one
+// built in the writer's own memory, whether it fits in the lent memory or
+// outgrows it; the writer stays within the lent capacity.
+TEST(JpegWriter, LentStreamMemoryGivesTheSameFile) {
+    std::unique_ptr<RawInfoFixture> raw(RawInfoFixture::Camera());
+    TempDir dir;
+    const int32_t w = 400, h = 300;
+    // Noise compresses badly: a stream of several times the smallest lent size.
+    std::vector<uint8_t> img(size_t(w) * h * 3);
+    uint32_t seed = 12345;
+    for (uint8_t& v : img) {
+        seed = seed * 1664525u + 1013904223u;
+        v = uint8_t(seed >> 24);
+    }
+    auto write = [&](uint8_t* lent, size_t capacity, const std::string& name) {
+        JPEG_WRITE_PARAMS p = Params(&raw->info, w, h, 100, 0, 0);
+        p.streamMemory = lent;
+        p.streamCapacity = capacity;
+        PathRequest req;
+        req.path = dir.path() + "/" + name;
+        JpegWriter writer;
+        EXPECT_EQ(writer.open(p), kJpegOk);
+        writer.setDateTimeForTest("2024:01:02 03:04:05");
+        for (int32_t y = 0; y < h; ++y) EXPECT_EQ(writer.writeRow(&img[size_t(y) * w * 3], nullptr), kJpegOk);
+        EXPECT_EQ(writer.finish(nullptr, AskPath, &req), kJpegOk);
+        return ReadFile(req.path);
+    };
+    const std::vector<uint8_t> own = write(nullptr, 0, "own.jpg");
+    ASSERT_GT(own.size(), size_t(4) * (64u << 10));
+    constexpr size_t kGuard = 4096;
+    struct Case { size_t capacity; bool fits; };
+    const Case cases[] = {
+        {64u << 10, false},             // the smallest lent size: outgrown at once
+        {own.size() / 2, false},        // outgrown half-way
+        {own.size() + (1u << 20), true} // the whole stream fits
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> lent(c.capacity + kGuard, 0xA5);
+        const std::vector<uint8_t> file = write(lent.data(), c.capacity, "lent" + std::to_string(c.capacity) + ".jpg");
+        EXPECT_EQ(file, own) << c.capacity;
+        // The stream began in the lent memory (the library's SOI and DQT).
+        EXPECT_EQ(lent[0], 0xFF);
+        EXPECT_EQ(lent[1], 0xD8);
+        EXPECT_EQ(lent[2], 0xFF);
+        EXPECT_EQ(lent[3], 0xDB);
+        // The whole scan's end is there only when it fitted.
+        const auto tail = own.end() - 64;
+        const bool endThere = std::search(lent.begin(), lent.begin() + std::ptrdiff_t(c.capacity), tail,
+                                          own.end()) != lent.begin() + std::ptrdiff_t(c.capacity);
+        EXPECT_EQ(endThere, c.fits) << c.capacity;
+        for (size_t i = c.capacity; i < lent.size(); ++i) ASSERT_EQ(lent[i], 0xA5) << "written past the lent memory";
+    }
+    // Lent memory below the smallest size is not used.
+    std::vector<uint8_t> small(1000, 0xA5);
+    EXPECT_EQ(write(small.data(), small.size(), "small.jpg"), own);
+    EXPECT_EQ(small, std::vector<uint8_t>(1000, 0xA5));
 }

@@ -72,5 +72,32 @@ TEST(ChromaMedianRows, RandomRowsAndClasses) {
     }
 }
 
+// Structured rows across the widths where the row is cut into blocks: ramps,
+// steps and plateaus (many ties), every pixel filtered (the longest chains
+// of filtered left neighbours) or every other one.
+TEST(ChromaMedianRows, StructuredRowsAcrossBlockWidths) {
+    for (int width : {511, 512, 513, 514, 1025, 1026, 3040}) {
+        for (int kind = 0; kind < 4; ++kind) {
+            Rows rows(width);
+            for (int k = 0; k < 3; ++k)
+                for (int c = 0; c < 3; ++c)
+                    for (int x = 0; x < width; ++x) {
+                        int v;
+                        switch (kind) {
+                        case 0: v = (x * 7 + k * 50) % 4000 - 2000 + c; break;          // ramps that wrap
+                        case 1: v = ((x / 37 + k) % 3 - 1) * 30000; break;             // steps at the extremes
+                        case 2: v = (x / 5) % 2 == 0 ? 4 : (k == 1 ? -4 : 4); break;   // plateaus and ties
+                        default: v = (x % 3 == k) ? 32767 : -32768; break;             // the extreme values
+                        }
+                        rows.row[k].c[c][x] = static_cast<int16_t>(c == 2 ? -v / 2 : v);
+                    }
+            std::vector<uint8_t> every(width, 3), alternate(width);
+            for (int x = 0; x < width; ++x) alternate[x] = static_cast<uint8_t>(x % 2);
+            EXPECT_TRUE(Agree(rows, width, every)) << width << " kind " << kind;
+            EXPECT_TRUE(Agree(rows, width, alternate)) << width << " kind " << kind;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lumidesk

@@ -1,9 +1,10 @@
 // The film colour rows against their reference form (every step over a chunk,
-// every table read for every pixel): byte-identical for every film, with all
-// four hue groups acting, on edge values, random pixels and, for 8-bit rows,
-// every possible pixel.
+// every table read for every pixel): byte-identical for every film, with three
+// and with all four hue groups acting, on edge values, every table entry,
+// random and near-gray pixels and, for 8-bit rows, every possible pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -20,36 +21,55 @@ struct Film {
     CHANNEL_TABLES tables8, tables16;
 };
 
-// A film from the inputs, optionally with every hue group set by hand.
-bool Make(const FILM_INPUTS& in, bool allGroups, Film* s) {
+// Hue groups set by hand on top of a film: none, the three the films use
+// (green, blue, red) or all four.
+enum Groups { kFilmGroups, kThreeGroups, kAllGroups };
+
+// A film from the inputs, optionally with hue groups and saturations set by
+// hand (saturations beyond +-1023 take the rows' 64-bit form).
+bool Make(const FILM_INPUTS& in, Groups groups, Film* s, const int32_t* saturation = nullptr) {
     if (DeriveFilmParams(in, &s->params) != 0) return false;
-    if (allGroups) {
+    if (groups != kFilmGroups) {
         const int32_t g[4][3] = {{12, -30, 25}, {-18, 22, 40}, {35, -12, -20}, {-25, 30, 15}};
         for (int c = 0; c < 3; ++c) {
             s->params.green[c] = g[0][c];
             s->params.blue[c] = g[1][c];
             s->params.red[c] = g[2][c];
-            s->params.red2[c] = g[3][c];
+            s->params.red2[c] = groups == kAllGroups ? g[3][c] : 0;
         }
     }
+    if (saturation != nullptr)
+        for (int c = 0; c < 3; ++c) s->params.saturation[c] = saturation[c];
     return BuildChannelTables(s->params, 8, nullptr, &s->tables8) == 0 &&
            BuildChannelTables(s->params, 16, nullptr, &s->tables16) == 0;
 }
 
+// Every film type (black and white with every filter), three saturation
+// steps, each set of hue groups; then films with saturations far beyond the
+// settings, at and past the 32-bit bound.
 std::vector<Film> Films() {
     std::vector<Film> films;
     for (int32_t type : {kFilmColor, kFilmBlackWhite, kFilmSepia, kFilmMonotone, kFilmVivid})
-        for (bool allGroups : {false, true})
-            for (int32_t saturation : {-5, 0, 5}) {
-                FILM_INPUTS in;
-                in.filmType = type;
-                in.saturation = saturation;
-                in.filmTint = saturation / 2;
-                in.contrast = -saturation;
-                in.monoFilter = type == kFilmBlackWhite ? 3 : 0;
-                Film s;
-                if (Make(in, allGroups, &s)) films.push_back(std::move(s));
-            }
+        for (int32_t filter = 0; filter <= (type == kFilmBlackWhite ? 4 : 0); ++filter)
+            for (Groups groups : {kFilmGroups, kThreeGroups, kAllGroups})
+                for (int32_t saturation : {-5, 0, 5}) {
+                    FILM_INPUTS in;
+                    in.filmType = type;
+                    in.saturation = saturation;
+                    in.filmTint = saturation / 2;
+                    in.contrast = -saturation;
+                    in.monoFilter = filter;
+                    Film s;
+                    if (Make(in, groups, &s)) films.push_back(std::move(s));
+                }
+    const int32_t extreme[][3] = {{1023, -1023, 700}, {-1023, 1023, -1}, {1024, 5, -5}, {-90000, 40000, 3000}};
+    for (int32_t type : {kFilmColor, kFilmSepia, kFilmVivid})
+        for (const auto& saturation : extreme) {
+            FILM_INPUTS in;
+            in.filmType = type;
+            Film s;
+            if (Make(in, kThreeGroups, &s, saturation)) films.push_back(std::move(s));
+        }
     return films;
 }
 
@@ -86,6 +106,19 @@ void Check(const Film& s, const std::vector<T>& row, const char* what) {
                        << s.params.saturation[0];
 }
 
+// Every table entry of every channel: pixel k reads entry k of red, a
+// scrambled entry of green and blue (the scrambles are permutations).
+template <typename T>
+std::vector<T> EveryEntry() {
+    const uint32_t n = sizeof(T) == 1 ? 256 : 65536;
+    std::vector<T> v;
+    for (int round = 0; round < 3; ++round)
+        for (uint32_t k = 0; k < n; ++k)
+            v.insert(v.end(), {T(k), T((k * 40503u + 7u * uint32_t(round)) % n),
+                               T((k * 52429u + 12345u + 999u * uint32_t(round)) % n)});
+    return v;
+}
+
 template <typename T>
 void CheckEdgesAndRandom(const std::vector<Film>& films) {
     const std::vector<T> e = EdgeValues<T>();
@@ -93,23 +126,36 @@ void CheckEdgesAndRandom(const std::vector<Film>& films) {
     for (T r : e)
         for (T g : e)
             for (T b : e) edges.insert(edges.end(), {r, g, b});
+    const std::vector<T> entries = EveryEntry<T>();
     std::mt19937 rng(15);
-    std::vector<T> random(3 * 200000);
+    std::vector<T> random(3 * 100001);
     for (T& v : random) v = static_cast<T>(rng() >> (sizeof(T) == 1 ? 24 : 16));
+    // Near-gray pixels, where the hue weights change sign.
+    std::vector<T> gray(3 * 50000);
+    for (size_t i = 0; i < gray.size(); i += 3) {
+        const int base = int(rng() >> (sizeof(T) == 1 ? 24 : 16));
+        const int spread = sizeof(T) == 1 ? 4 : 1024;
+        for (int c = 0; c < 3; ++c)
+            gray[i + size_t(c)] =
+                static_cast<T>(std::clamp(base + int(rng() % (2 * spread + 1)) - spread, 0, int(T(~T(0)))));
+    }
     for (const Film& s : films) {
         Check(s, edges, "edge values");
+        Check(s, entries, "every entry");
         Check(s, random, "random pixels");
-        // In place, as the stage calls it.
-        std::vector<T> inPlace = random, reference(random.size());
-        const int width = static_cast<int>(random.size() / 3);
-        if constexpr (sizeof(T) == 1) {
-            FilmColourRow8(s.params, s.tables8, inPlace.data(), inPlace.data(), width);
-            FilmColourRow8Reference(s.params, s.tables8, random.data(), reference.data(), width);
-        } else {
-            FilmColourRow16(s.params, s.tables16, inPlace.data(), inPlace.data(), width);
-            FilmColourRow16Reference(s.params, s.tables16, random.data(), reference.data(), width);
+        Check(s, gray, "near-gray pixels");
+        // In place, as the stage calls it, over odd widths.
+        for (int width : {1, 2, 127, 128, 129, 1000, 100001}) {
+            std::vector<T> inPlace(random.begin(), random.begin() + 3 * width), reference(inPlace.size());
+            if constexpr (sizeof(T) == 1) {
+                FilmColourRow8(s.params, s.tables8, inPlace.data(), inPlace.data(), width);
+                FilmColourRow8Reference(s.params, s.tables8, random.data(), reference.data(), width);
+            } else {
+                FilmColourRow16(s.params, s.tables16, inPlace.data(), inPlace.data(), width);
+                FilmColourRow16Reference(s.params, s.tables16, random.data(), reference.data(), width);
+            }
+            EXPECT_EQ(inPlace, reference) << "width " << width;
         }
-        EXPECT_EQ(inPlace, reference);
     }
 }
 
@@ -118,8 +164,8 @@ TEST(FilmColourRows, SixteenBitEqualsTheReference) { CheckEdgesAndRandom<uint16_
 TEST(FilmColourRows, EightBitEqualsTheReference) { CheckEdgesAndRandom<uint8_t>(Films()); }
 
 TEST(FilmColourRows, EveryEightBitPixel) {
-    // All 2^24 pixels for the default Color and Vivid films and a film with
-    // every hue group acting.
+    // All 2^24 pixels for the default Color and Vivid films, and with three
+    // and with all four hue groups acting.
     std::vector<uint8_t> all(3u << 24);
     for (uint32_t i = 0; i < (1u << 24); ++i) {
         all[3 * i] = uint8_t(i >> 16);
@@ -127,11 +173,11 @@ TEST(FilmColourRows, EveryEightBitPixel) {
         all[3 * i + 2] = uint8_t(i);
     }
     for (int32_t type : {kFilmColor, kFilmVivid}) {
-        for (bool allGroups : {false, true}) {
+        for (Groups groups : {kFilmGroups, kThreeGroups, kAllGroups}) {
             FILM_INPUTS in;
             in.filmType = type;
             Film s;
-            ASSERT_TRUE(Make(in, allGroups, &s));
+            ASSERT_TRUE(Make(in, groups, &s));
             Check(s, all, "every pixel");
         }
     }

@@ -2,8 +2,10 @@
 // and the gray statistics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "pipeline/raw_develop.h"
@@ -165,6 +167,61 @@ TEST(RawEngine, HighlightTreatment) {
         EXPECT_EQ(planes[0][0], c.rOut) << c.gains[0] << " " << c.r;
         EXPECT_EQ(planes[1][0], c.gOut) << c.gains[0] << " " << c.g;
         EXPECT_EQ(planes[2][0], c.bOut) << c.gains[0] << " " << c.b;
+    }
+}
+
+TEST(RawEngine, QuietRedLevel) {
+    // Gains 2, 1, 1, 1.5 (constants above): the line -3 R + 24570 stays at
+    // or above the blue clip 6143 up to R = 6142; the plane at the blue clip,
+    // ((4193280 - 256 x 6143 - 256 R) x 128) >> 16, is 4095 at R = 2047
+    // ((2620672 - 524032) x 128 = 4095 x 65536) and 4094 at R = 2048.
+    const double gains[4] = {2.0, 1.0, 1.0, 1.5};
+    RAW_HIGHLIGHT h;
+    ASSERT_EQ(RawHighlightPrepare(gains, &h), 0);
+    EXPECT_EQ(h.quietRed, 2047);
+}
+
+TEST(RawEngine, HighlightRowEqualsThePixelByPixelForm) {
+    // Mode-2 gains from gentle to steep; rows of every red level against the
+    // clip levels of green and blue, of values around the clip levels and of
+    // any 16-bit values, over odd spans.
+    const double gainSets[][4] = {{2.0, 1.0, 1.0, 1.5}, {1.1, 1.0, 1.0, 1.05}, {3.0, 1.0, 1.0, 1.2},
+                                  {1.6, 0.9, 1.0, 1.3}, {2.4, 1.2, 1.1, 2.2}, {7.0, 1.0, 1.0, 1.01}};
+    std::mt19937 rng(52);
+    for (const auto& gains : gainSets) {
+        RAW_HIGHLIGHT h;
+        ASSERT_EQ(RawHighlightPrepare(gains, &h), 0);
+        ASSERT_EQ(h.mode, 2);
+        const int n = std::min(h.clip[0] + 40, 32767);
+        std::vector<int16_t> rows[4][3];
+        for (auto& kind : rows)
+            for (auto& plane : kind) plane.resize(size_t(n));
+        for (int x = 0; x < n; ++x) {
+            const int16_t red = int16_t(x - 20);
+            const auto near = [&](int clip) { return int16_t(clip - 30 + int(rng() % 60)); };
+            const int16_t first[3] = {red, int16_t(std::min(h.clip[1], 32767)),
+                                      int16_t(std::min(h.clip[2], 32767))};
+            const int16_t second[3] = {red, int16_t(rng() % 4096), int16_t(rng() % 8192)};
+            const int16_t third[3] = {near(h.clip[0]), near(h.clip[1]), near(h.clip[2])};
+            const int16_t fourth[3] = {int16_t(rng()), int16_t(rng()), int16_t(rng())};
+            for (int c = 0; c < 3; ++c) {
+                rows[0][c][size_t(x)] = first[c];
+                rows[1][c][size_t(x)] = second[c];
+                rows[2][c][size_t(x)] = third[c];
+                rows[3][c][size_t(x)] = fourth[c];
+            }
+        }
+        for (auto& kind : rows) {
+            for (const auto& span : {std::pair{0, n}, std::pair{3, n - 5}, std::pair{7, 70}}) {
+                std::vector<int16_t> fast[3] = {kind[0], kind[1], kind[2]};
+                std::vector<int16_t> reference[3] = {kind[0], kind[1], kind[2]};
+                PlanarRow f, r;
+                for (int c = 0; c < 3; ++c) f.c[c] = fast[c].data(), r.c[c] = reference[c].data();
+                RawHighlightApply(h, f, span.first, span.second);
+                RawHighlightApplyReference(h, r, span.first, span.second);
+                for (int c = 0; c < 3; ++c) EXPECT_EQ(fast[c], reference[c]) << gains[0] << " channel " << c;
+            }
+        }
     }
 }
 
