@@ -29,7 +29,7 @@ inline int Median9(int p0, int p1, int p2, int p3, int p4, int p5, int p6, int p
 
 }  // namespace
 
-void ConvertToColourDifference(PlanarRow row, int begin, int end) {
+LUMIDESK_ROW_PASS void ConvertToColourDifference(PlanarRow row, int begin, int end) {
     int16_t* r = row.c[0];
     int16_t* g = row.c[1];
     int16_t* b = row.c[2];
@@ -158,7 +158,7 @@ void LuminanceSmoothingRow(PlanarRow above, PlanarRow centre, PlanarRow below, i
     }
 }
 
-void ChromaLowPassRow(const PlanarRow rows[5], int width, PlanarRow out) {
+LUMIDESK_ROW_PASS void ChromaLowPassRow(const PlanarRow rows[5], int width, PlanarRow out) {
     if (width < 5) return;
     const int16_t* yc = rows[2].c[1];
     for (int x = 2; x < width - 2; ++x) out.c[1][x] = yc[x];
@@ -190,7 +190,7 @@ void ChromaLowPassRow(const PlanarRow rows[5], int width, PlanarRow out) {
     }
 }
 
-void ConvertToRgb(PlanarRow row, int begin, int end) {
+LUMIDESK_ROW_PASS void ConvertToRgb(PlanarRow row, int begin, int end) {
     int16_t* r = row.c[0];
     int16_t* g = row.c[1];
     int16_t* b = row.c[2];
