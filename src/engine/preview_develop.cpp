@@ -37,6 +37,9 @@ int CompleteDevelopment(PreviewFile& file) {
         !EnsureSize(dev.smallFinished, SmallStride8() * kSmallPreviewHeight) ||
         !EnsureSize(dev.histogram.tables, 4 * size_t(kHistogramBins)))
         return ENG_OUT_OF_MEMORY;
+    // The working image is new: nothing kept from the last one.
+    dev.smallColouring.Forget();
+    dev.view.Forget();
     // The top-first form on the bottom-up image: memory rows 0, 4, 8, ...,
     // so the small preview stays bottom row first.
     SCALE_REQUEST cut;
@@ -53,7 +56,6 @@ int CompleteDevelopment(PreviewFile& file) {
         return rc;
     dev.smallBuilt = true;
     dev.smallColourValid = false;
-    dev.view.Forget();
 
     PreviewHistogram& h = dev.histogram;
     std::fill(h.tables.begin(), h.tables.end(), 0u);
@@ -332,8 +334,11 @@ public:
             // very view with an equal colour pass (a change of the finishing
             // alone, or the same view again); the colour pass is prepared.
             if (int rc = cut_.Start(file_.workWidth, file_.workHeight, &startRow_, &startColumn_)) return rc;
+            // Nor is a cut needed when the kept lookup values of the colour
+            // table are this very view's (an exposure or white-balance change).
             viewKept_ = dev_.view.Reuse(dev_.colour, vw, vh, request_->zoom, startRow_, startColumn_);
-            if (viewKept_) return ENG_OK;
+            if (viewKept_ || dev_.view.CutNotNeeded(dev_.colour, vw, vh, request_->zoom, startRow_, startColumn_))
+                return ENG_OK;
             return cut_.Run(file_.working.data(), file_.workWidth, file_.workHeight, dev_.view.next());
         case StageId::Colour:
             // What the last view showed of this view is taken from it.
@@ -346,8 +351,9 @@ public:
             // colour image).
             if (recolourSmall_) {
                 dev_.smallColourValid = false;
-                ApplyColourRows(dev_.colour, dev_.smallRaw.data(), SmallStride16(), dev_.smallColour.data(),
-                                SmallStride16(), kSmallPreviewWidth, kSmallPreviewHeight, 2);
+                dev_.smallColouring.Colour(dev_.colour, dev_.smallRaw.data(), SmallStride16(),
+                                           dev_.smallColour.data(), SmallStride16(), kSmallPreviewWidth,
+                                           kSmallPreviewHeight, 2);
             }
             if (redoSmall_) {
                 smallWorker_.emplace();   // without a helper thread the job runs in Start

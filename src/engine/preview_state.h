@@ -12,6 +12,7 @@
 #include "engine/coloured_view_cache.h"
 #include "engine/development_run.h"
 #include "engine/engine_api.h"
+#include "engine/small_preview_colour.h"
 #include "pipeline/colour_pass.h"
 #include "pipeline/finish_stage.h"
 #include "pipeline/raw_develop.h"
@@ -48,6 +49,7 @@ struct PreviewDevelopState {
     // copy, its colour-converted version and its finished 8-bit version.
     PageVector<uint16_t> smallRaw;
     PageVector<uint16_t> smallColour;
+    SmallPreviewColour smallColouring;   // makes smallColour from smallRaw
     PageVector<uint8_t> smallFinished;
     bool smallBuilt = false;        // smallRaw holds the cut of the working image
     bool smallColourValid = false;  // smallColour and smallFinished are made

@@ -21,10 +21,19 @@ namespace lumidesk {
 void DemosaicRow(const int16_t* const rows[7], int width, int phase, PlanarRow out,
                  uint8_t* classes);
 
+// The reference form DemosaicRow must equal: every site on its own, with the
+// branches of its definition.
+void DemosaicRowReference(const int16_t* const rows[7], int width, int phase, PlanarRow out,
+                          uint8_t* classes);
+
 // Direction class from the gradient pair of a site. Green sites use the
 // magnitude isqrt(gx^2 + gy^2) / 6, red and blue sites isqrt(...) >> 2; a
 // magnitude below 100 is class 0, otherwise the sector of atan2(gy, gx).
 int DirectionClass(int32_t gx, int32_t gy, bool greenSite);
+
+// The same class in the row's branch-free form, for gradients of samples
+// within the 16-bit range (|gx|, |gy| below 2^20).
+int DirectionClassWithoutBranches(int32_t gx, int32_t gy, bool greenSite);
 
 // The same class from the sector of atan2(gy, gx): the reference form that
 // DirectionClass replaces with integer arithmetic (tests compare the two).

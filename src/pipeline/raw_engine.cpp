@@ -103,28 +103,22 @@ void FilterMiddleRow(RAW_ENGINE* e, int width, bool smoothing) {
 
 }  // namespace
 
-void RawEngineFinishRow(const RAW_ENGINE* engine, PlanarRow lp, int8_t* cls, int width,
-                        uint16_t* out, GRAY_STATS* stats) {
-    if (width < 5) return;
-    const double lower = engine->lowerLimitFlag ? engine->lowerLimit : -0.4;
-    const double band = engine->bandWidthFlag ? engine->bandWidth : 0.05;
-    // Gray candidates on the (Cr, Y, Cb) row, then the row back to RGB.
-    const int16_t* cr = lp.c[0];
-    const int16_t* yy = lp.c[1];
-    const int16_t* cb = lp.c[2];
-    GrayCandidateRow(cr, yy, cb, 2, width - 2, lower, band, cls);
-    ConvertToRgb(lp, 2, width - 2);
-    const int16_t* r = lp.c[0];
-    const int16_t* g = lp.c[1];
-    const int16_t* b = lp.c[2];
-    for (int x = 2; x < width - 2; ++x) {
+namespace {
+
+// The RGB row into its output samples, and the sums of the gray candidates'
+// RGB >> 4 by class (0, then 1: red, green, blue, count); plain loops for the
+// vectoriser. Per-row sums fit 32 bits (5000 x 2047); masks instead of
+// branches.
+LUMIDESK_ROW_PASS
+void FinishRowPasses(const int16_t* __restrict r, const int16_t* __restrict g, const int16_t* __restrict b,
+                     const int8_t* __restrict cls, int n, uint16_t* __restrict out, uint32_t sums[8]) {
+    for (int x = 0; x < n; ++x) {
         out[3 * x] = static_cast<uint16_t>(r[x]);
         out[3 * x + 1] = static_cast<uint16_t>(g[x]);
         out[3 * x + 2] = static_cast<uint16_t>(b[x]);
     }
-    // Per-row sums fit 32 bits (5000 x 2047); masks instead of branches.
     uint32_t sr0 = 0, sg0 = 0, sb0 = 0, n0 = 0, sr1 = 0, sg1 = 0, sb1 = 0, n1 = 0;
-    for (int x = 2; x < width - 2; ++x) {
+    for (int x = 0; x < n; ++x) {
         const uint32_t m0 = cls[x] == 0 ? ~0u : 0u;
         const uint32_t m1 = cls[x] == 1 ? ~0u : 0u;
         const uint32_t rr = uint32_t(r[x] >> 4), gg = uint32_t(g[x] >> 4), bb = uint32_t(b[x] >> 4);
@@ -137,6 +131,27 @@ void RawEngineFinishRow(const RAW_ENGINE* engine, PlanarRow lp, int8_t* cls, int
         sb1 += bb & m1;
         n1 += m1 & 1u;
     }
+    const uint32_t all[8] = {sr0, sg0, sb0, n0, sr1, sg1, sb1, n1};
+    for (int k = 0; k < 8; ++k) sums[k] = all[k];
+}
+
+}  // namespace
+
+void RawEngineFinishRow(const RAW_ENGINE* engine, PlanarRow lp, int8_t* cls, int width,
+                        uint16_t* out, GRAY_STATS* stats) {
+    if (width < 5) return;
+    const double lower = engine->lowerLimitFlag ? engine->lowerLimit : -0.4;
+    const double band = engine->bandWidthFlag ? engine->bandWidth : 0.05;
+    // Gray candidates on the (Cr, Y, Cb) row, then the row back to RGB.
+    const int16_t* cr = lp.c[0];
+    const int16_t* yy = lp.c[1];
+    const int16_t* cb = lp.c[2];
+    GrayCandidateRow(cr, yy, cb, 2, width - 2, lower, band, cls);
+    ConvertToRgb(lp, 2, width - 2);
+    uint32_t sums[8];
+    FinishRowPasses(lp.c[0] + 2, lp.c[1] + 2, lp.c[2] + 2, cls + 2, width - 4, out + 6, sums);
+    const uint32_t sr0 = sums[0], sg0 = sums[1], sb0 = sums[2], n0 = sums[3];
+    const uint32_t sr1 = sums[4], sg1 = sums[5], sb1 = sums[6], n1 = sums[7];
     stats->sumRed[0] += sr0;
     stats->sumGreen[0] += sg0;
     stats->sumBlue[0] += sb0;

@@ -325,6 +325,91 @@ TEST_F(PreviewPath, ScrolledViewEqualsAFreshRender) {
     }
 }
 
+// A colour change that keeps the colour table (exposure, white balance)
+// takes the kept table lookup's values of the pixels the last looked-up view
+// shares with the new one; only the others are looked up, and all of them
+// toned. Each second render's coloured view and display are compared with a
+// render made afresh (after a view of another zoom), and the small preview's
+// colour version with the whole pass run on its cut. The counts are the
+// view's pixels outside the overlap, worked by hand.
+TEST_F(PreviewPath, KeptLookupValuesEqualAFreshRender) {
+    const int32_t id = DevelopedFile();
+    const auto base = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    auto exposure = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    exposure->exposure = -4;
+    auto balance = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    balance->whiteBalanceMode = WB_MODE_CUSTOM;
+    balance->colourTemperature = 4300;
+    balance->tint = 3;
+    auto table = std::make_unique<ENHANCE_PARAM>(PreviewRecord());
+    table->outputColourSpace = COLOUR_SPACE_SRGB;   // another working space: another table
+    const int64_t all = 300 * 200, smallAll = 752 * 500;
+    const struct {
+        const char* name;
+        VIEW_REQUEST before, after;
+        ENHANCE_PARAM* second;
+        int32_t bits;
+        int64_t lookedUp, smallLookedUp;   // pixels looked up by the second render
+    } cases[] = {
+        {"exposure", {100, 100, 300, 200, 100, 0}, {100, 100, 300, 200, 100, 0}, exposure.get(), 8, 0, 0},
+        {"exposure 16-bit", {100, 100, 300, 200, 100, 0}, {100, 100, 300, 200, 100, 0}, exposure.get(), 16, 0, 0},
+        {"white balance", {100, 100, 300, 200, 100, 0}, {100, 100, 300, 200, 100, 0}, balance.get(), 8, 0, 0},
+        {"table", {100, 100, 300, 200, 100, 0}, {100, 100, 300, 200, 100, 0}, table.get(), 8, all, smallAll},
+        {"scroll down right", {100, 100, 300, 200, 100, 0}, {116, 108, 300, 200, 100, 0}, exposure.get(), 8,
+         all - 284 * 192, 0},
+        {"scroll up left", {100, 100, 300, 200, 100, 0}, {84, 92, 300, 200, 100, 0}, balance.get(), 8,
+         all - 284 * 192, 0},
+        {"scroll at 50 %", {101, 51, 300, 200, 50, 0}, {133, 77, 300, 200, 50, 0}, exposure.get(), 8,
+         all - 284 * 187, 0},
+        {"no overlap", {100, 100, 300, 200, 100, 0}, {1000, 1000, 300, 200, 100, 0}, exposure.get(), 8, all, 0},
+        {"zoom", {100, 100, 300, 200, 100, 0}, {100, 100, 300, 200, 50, 0}, exposure.get(), 8, all, 0},
+        {"width", {100, 100, 300, 200, 100, 0}, {110, 90, 320, 180, 100, 0}, exposure.get(), 8, 320 * 180, 0},
+        {"height", {100, 100, 300, 200, 100, 0}, {100, 80, 300, 240, 100, 0}, exposure.get(), 8,
+         300 * 240 - 300 * 200, 0},
+    };
+    PreviewFile& f = File(id);
+    for (const auto& c : cases) {
+        auto render = [&](const VIEW_REQUEST& view, ENHANCE_PARAM* p, int32_t bits) {
+            VIEW_REQUEST req = view;
+            VIEW_OUTPUT out{bits, nullptr};
+            p->redoSmallPreview = 1;
+            p->redoColour = 1;
+            EXPECT_EQ(EngRenderView(id, p, &req, &out), 0) << c.name;
+            const size_t stride =
+                bits == 8 ? (size_t(view.width) * 3 + 3) / 4 * 4 : Rgb16RowSamples(uint32_t(view.width)) * 2;
+            const uint8_t* b = static_cast<const uint8_t*>(out.buffer);
+            return std::vector<uint8_t>(b, b + stride * size_t(view.height));
+        };
+        const size_t viewSamples = Rgb16RowSamples(uint32_t(c.after.width)) * size_t(c.after.height);
+        auto coloured = [&] {
+            const uint16_t* v = f.dev->view.current().data();
+            return std::vector<uint16_t>(v, v + viewSamples);
+        };
+        auto smallPreviewIsFresh = [&] {
+            const size_t n = Rgb16RowSamples(752) * 500;
+            std::vector<uint16_t> whole(n);
+            ApplyColourRows(f.dev->colour, f.dev->smallRaw.data(), Rgb16RowSamples(752), whole.data(),
+                            Rgb16RowSamples(752), 752, 500, 1);
+            return std::memcmp(whole.data(), f.dev->smallColour.data(), n * sizeof(uint16_t)) == 0;
+        };
+        const VIEW_REQUEST other{0, 0, 64, 40, 7, 0};
+        render(other, c.second, 8);
+        const std::vector<uint8_t> fresh = render(c.after, c.second, c.bits);
+        EXPECT_EQ(f.dev->view.lookedUpPixels(), int64_t(c.after.width) * c.after.height) << c.name;
+        const std::vector<uint16_t> freshColoured = coloured();
+
+        render(other, base.get(), 8);
+        render(c.before, base.get(), 8);
+        const std::vector<uint8_t> kept = render(c.after, c.second, c.bits);
+        EXPECT_EQ(f.dev->view.lookedUpPixels(), c.lookedUp) << c.name;
+        EXPECT_EQ(f.dev->view.colouredPixels(), int64_t(c.after.width) * c.after.height) << c.name;
+        EXPECT_EQ(f.dev->smallColouring.lookedUpPixels(), c.smallLookedUp) << c.name;
+        EXPECT_TRUE(smallPreviewIsFresh()) << c.name;
+        EXPECT_TRUE(coloured() == freshColoured) << c.name;
+        EXPECT_TRUE(kept == fresh) << c.name;
+    }
+}
+
 TEST_F(PreviewPath, RefusedRegionKeepsThePreviousDisplayBuffer) {
     const int32_t id = DevelopedFile();
     auto p = std::make_unique<ENHANCE_PARAM>(PreviewRecord());

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 #include "pipeline/demosaic.h"
@@ -231,6 +233,70 @@ TEST(Demosaic, SectorBoundariesBelongToTheSectorAbove) {
         {0.0, 2},
     };
     for (const auto& c : cases) EXPECT_EQ(DirectionSector(c.theta), c.cls) << c.theta;
+}
+
+TEST(Demosaic, BranchFreeClassEqualsTheClass) {
+    // Every pair up to 700 (both magnitude limits, every sector boundary
+    // near the origin), then random pairs over the whole reach of 16-bit
+    // samples (eight differences: below 2^19) and their extremes.
+    for (bool green : {true, false})
+        for (int32_t gx = -700; gx <= 700; ++gx)
+            for (int32_t gy = -700; gy <= 700; ++gy)
+                ASSERT_EQ(DirectionClassWithoutBranches(gx, gy, green), DirectionClass(gx, gy, green))
+                    << gx << " " << gy << " green " << green;
+    std::mt19937 rng(8);
+    const int32_t reach = 8 * 65535;
+    for (int i = 0; i < 2000000; ++i) {
+        const int32_t gx = int32_t(rng() % uint32_t(2 * reach + 1)) - reach;
+        const int32_t gy = int32_t(rng() % uint32_t(2 * reach + 1)) - reach;
+        const bool green = (i & 1) != 0;
+        ASSERT_EQ(DirectionClassWithoutBranches(gx, gy, green), DirectionClass(gx, gy, green)) << gx << " " << gy;
+    }
+    for (int32_t gx : {-reach, -reach + 1, -1, 0, 1, reach - 1, reach})
+        for (int32_t gy : {-reach, -reach + 1, -1, 0, 1, reach - 1, reach})
+            for (bool green : {true, false})
+                EXPECT_EQ(DirectionClassWithoutBranches(gx, gy, green), DirectionClass(gx, gy, green));
+}
+
+TEST(Demosaic, RowEqualsTheSiteBySiteForm) {
+    // Rows of any 16-bit samples, camera-like levels, the two extremes only,
+    // gentle noise (classes near the magnitude limits), stripes (edges in
+    // every direction); widths around the segment size and odd and even
+    // ends; every phase. Columns the row does not write keep their sentinel.
+    std::mt19937 rng(9);
+    for (int width : {7, 8, 9, 10, 11, 12, 13, 20, 263, 264, 265, 266, 267, 520, 521, 3040, 3041}) {
+        for (int kind = 0; kind < 6; ++kind) {
+            std::vector<std::vector<int16_t>> raw(7, std::vector<int16_t>(size_t(width)));
+            for (int k = 0; k < 7; ++k)
+                for (int x = 0; x < width; ++x) {
+                    int v = 0;
+                    switch (kind) {
+                    case 0: v = int16_t(rng()); break;
+                    case 1: v = int(rng() % 8192); break;
+                    case 2: v = (rng() & 1) ? 32767 : -32768; break;
+                    case 3: v = 1000 + int(rng() % 201) - 100; break;
+                    case 4: v = ((x + (1 + kind) * k) % 9 < 4 ? 3000 : 200) + int(rng() % 9); break;
+                    default: v = ((2 * x - k) % 11 < 5 ? 2500 : -300) + int(rng() % 300); break;
+                    }
+                    raw[size_t(k)][size_t(x)] = int16_t(v);
+                }
+            const int16_t* rows[7];
+            for (int k = 0; k < 7; ++k) rows[k] = raw[size_t(k)].data();
+            for (int phase = 0; phase < 4; ++phase) {
+                std::vector<int16_t> fast(3 * size_t(width), kSentinel), reference(fast);
+                std::vector<uint8_t> fastClasses(size_t(width), 9), referenceClasses(fastClasses);
+                PlanarRow f, r;
+                for (int c = 0; c < 3; ++c) {
+                    f.c[c] = fast.data() + c * width;
+                    r.c[c] = reference.data() + c * width;
+                }
+                DemosaicRow(rows, width, phase, f, fastClasses.data());
+                DemosaicRowReference(rows, width, phase, r, referenceClasses.data());
+                ASSERT_EQ(fast, reference) << "width " << width << " kind " << kind << " phase " << phase;
+                ASSERT_EQ(fastClasses, referenceClasses) << "width " << width << " kind " << kind << " phase " << phase;
+            }
+        }
+    }
 }
 
 }  // namespace
