@@ -96,7 +96,8 @@ struct COLOUR_TABLE {
     std::vector<uint8_t> interval;
     std::vector<uint16_t> fraction;
     // The same two tables packed for the row functions (PrepareLookupIndex):
-    // entry v = fraction[v] | interval[v] << 16, one read per component.
+    // entry v = fraction[v] | interval[v] << 16, one read per component;
+    // 65536 entries, those above 32767 repeating entry 32767 (the clamp).
     std::vector<uint32_t> index;
     // Every interval is 0 (a two-node table): one cube holds every input.
     bool singleCube = true;

@@ -20,8 +20,11 @@
 // branches' own choice is kept all the same.
 //
 // The index tables are read as one packed 32-bit entry per component
-// (COLOUR_TABLE::index). A two-node table (one cube) needs no node reads:
-// its corner differences per tetrahedron are picked from registers.
+// (COLOUR_TABLE::index, which also holds the clamp of inputs above 32767).
+// A two-node table (one cube) needs no node reads: its corner differences
+// per tetrahedron are picked from registers. Tables are read entry by entry
+// into the vectors rather than gathered: on the processors measured an
+// eight-lane gather costs more than eight plain reads.
 #include "pipeline/colour_pass_forms.h"
 
 #include <cstring>
@@ -49,25 +52,15 @@ namespace {
 alignas(32) constexpr int32_t kTetraFirst[8] = {867, 867, 867, 3, 51, 51, 51, 3};
 alignas(32) constexpr int32_t kTetraSecond[8] = {918, 918, 870, 870, 918, 54, 918, 54};
 
-// Byte shuffles between eight interleaved RGB pixels (three 8-word vectors,
-// samples 0..7, 8..15, 16..23) and three 8-word vectors of one channel.
+// Byte shuffles from three 8-word vectors of one channel each to eight
+// interleaved RGB pixels (three 8-word vectors, samples 0..7, 8..15,
+// 16..23): join[o][c] takes the words of output vector o from channel c.
 struct ShuffleMasks {
-    // split[c][s]: words of channel c taken from source vector s.
-    alignas(16) int8_t split[3][3][16];
-    // join[o][c]: words of output vector o taken from channel c.
     alignas(16) int8_t join[3][3][16];
 };
 
 constexpr ShuffleMasks MakeShuffleMasks() {
     ShuffleMasks m{};
-    for (int c = 0; c < 3; ++c)
-        for (int s = 0; s < 3; ++s)
-            for (int p = 0; p < 8; ++p) {
-                const int sample = 3 * p + c;
-                const bool here = sample / 8 == s;
-                m.split[c][s][2 * p] = static_cast<int8_t>(here ? 2 * (sample % 8) : -128);
-                m.split[c][s][2 * p + 1] = static_cast<int8_t>(here ? 2 * (sample % 8) + 1 : -128);
-            }
     for (int o = 0; o < 3; ++o)
         for (int c = 0; c < 3; ++c)
             for (int w = 0; w < 8; ++w) {
@@ -83,19 +76,9 @@ constexpr ShuffleMasks kMasks = MakeShuffleMasks();
 
 AVX2_FN __m128i Mask(const int8_t* m) { return _mm_load_si128(reinterpret_cast<const __m128i*>(m)); }
 
-// Eight pixels' 24 samples -> three channels of eight 16-bit words.
-AVX2_FN void Split(const uint16_t* p, __m128i ch[3]) {
-    const __m128i v[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8)),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16))};
-    for (int c = 0; c < 3; ++c)
-        ch[c] = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(v[0], Mask(kMasks.split[c][0])),
-                                          _mm_shuffle_epi8(v[1], Mask(kMasks.split[c][1]))),
-                             _mm_shuffle_epi8(v[2], Mask(kMasks.split[c][2])));
-}
-
 // Three channels of eight 16-bit words -> eight pixels' 24 samples.
 AVX2_FN void Join(const __m128i ch[3], uint16_t* p) {
+#pragma GCC unroll 3
     for (int o = 0; o < 3; ++o) {
         const __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(ch[0], Mask(kMasks.join[o][0])),
                                                     _mm_shuffle_epi8(ch[1], Mask(kMasks.join[o][1]))),
@@ -104,21 +87,22 @@ AVX2_FN void Join(const __m128i ch[3], uint16_t* p) {
     }
 }
 
-// Eight 32-bit lanes -> eight 16-bit words, unsigned (0..65535) or signed.
-AVX2_FN __m128i PackUnsigned(__m256i v) {
-    return _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-}
+// Eight 32-bit lanes (signed 16-bit values) -> eight 16-bit words.
 AVX2_FN __m128i PackSigned(__m256i v) {
     return _mm_packs_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
 }
+
+// How a table is looked up: nodes read per pixel (any table), or one cube
+// whose corners are held in registers (a two-node table).
+enum LookupMode { kNodesRead = 0, kOneCube = 1 };
 
 // What the lookup needs of the table, read once per row.
 struct RowLookup {
     const int32_t* index;   // packed interval | fraction
     const int32_t* nodes;
-    bool singleCube;
-    // Two-node tables: per tetrahedron code (see kTetraFirst) and component
-    // the three differences of the regrouped sum, and c000 16384 + 8192.
+    LookupMode mode;
+    // One cube: per tetrahedron code (see kTetraFirst) and component the
+    // three differences of the regrouped sum, and c000 16384 + 8192.
     __m256i step[3][3];
     __m256i base[3];
 };
@@ -126,7 +110,7 @@ struct RowLookup {
 AVX2_FN void PrepareLookup(const COLOUR_TABLE& t, RowLookup& l) {
     l.index = reinterpret_cast<const int32_t*>(t.index.data());
     l.nodes = t.nodes.data();
-    l.singleCube = t.singleCube;
+    l.mode = t.singleCube ? kOneCube : kNodesRead;
     constexpr int32_t c111 = kNodeStrideR + kNodeStrideG + kNodeStrideB;
     for (int k = 0; k < 3; ++k) {
         alignas(32) int32_t d[3][8];
@@ -141,16 +125,25 @@ AVX2_FN void PrepareLookup(const COLOUR_TABLE& t, RowLookup& l) {
     }
 }
 
-// Tetrahedral lookup of eight pixels (channels as 16-bit words, any value;
-// clamped here to 0..32767). Gives the working values in 32-bit lanes.
-AVX2_FN void LookupEight(const RowLookup& l, const __m128i ch[3], __m256i out[3]) {
-    const __m256i top = _mm256_set1_epi32(32767);
-    const __m256i r = _mm256_min_epi32(_mm256_cvtepu16_epi32(ch[0]), top);
-    const __m256i g = _mm256_min_epi32(_mm256_cvtepu16_epi32(ch[1]), top);
-    const __m256i b = _mm256_min_epi32(_mm256_cvtepu16_epi32(ch[2]), top);
-    const __m256i er = _mm256_i32gather_epi32(l.index, r, 4);
-    const __m256i eg = _mm256_i32gather_epi32(l.index, g, 4);
-    const __m256i eb = _mm256_i32gather_epi32(l.index, b, 4);
+// The packed index entries of one channel of eight interleaved pixels (any
+// 16-bit sample: the table has 65536 entries).
+AVX2_FN __m256i Entries(const int32_t* index, const uint16_t* in) {
+    return _mm256_setr_epi32(index[in[0]], index[in[3]], index[in[6]], index[in[9]], index[in[12]], index[in[15]],
+                             index[in[18]], index[in[21]]);
+}
+
+// Eight node components at the given offsets.
+AVX2_FN __m256i Nodes(const int32_t* n, const int32_t* at) {
+    return _mm256_setr_epi32(n[at[0]], n[at[1]], n[at[2]], n[at[3]], n[at[4]], n[at[5]], n[at[6]], n[at[7]]);
+}
+
+// Tetrahedral lookup of eight interleaved pixels (any 16-bit samples, held
+// to 32767 by the index table). Gives the working values in 32-bit lanes.
+template <LookupMode kMode>
+AVX2_FN void LookupEight(const RowLookup& l, const uint16_t* in, __m256i out[3]) {
+    const __m256i er = Entries(l.index, in);
+    const __m256i eg = Entries(l.index, in + 1);
+    const __m256i eb = Entries(l.index, in + 2);
     const __m256i low = _mm256_set1_epi32(0xFFFF);
     const __m256i fr = _mm256_and_si256(er, low), fg = _mm256_and_si256(eg, low), fb = _mm256_and_si256(eb, low);
     // The tetrahedron by the branches' three comparisons; the largest,
@@ -162,81 +155,94 @@ AVX2_FN void LookupEight(const RowLookup& l, const __m128i ch[3], __m256i out[3]
     const __m256i fmax = _mm256_max_epi32(_mm256_max_epi32(fr, fg), fb);
     const __m256i fmin = _mm256_min_epi32(_mm256_min_epi32(fr, fg), fb);
     const __m256i fmid = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(_mm256_add_epi32(fr, fg), fb), fmax), fmin);
-    if (l.singleCube) {
+    if constexpr (kMode == kOneCube) {
+#pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
             __m256i s = _mm256_add_epi32(l.base[k], _mm256_mullo_epi32(_mm256_permutevar8x32_epi32(l.step[k][0], code), fmax));
             s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_permutevar8x32_epi32(l.step[k][1], code), fmid));
             s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_permutevar8x32_epi32(l.step[k][2], code), fmin));
             out[k] = _mm256_srai_epi32(s, 14);
         }
-        return;
-    }
-    // Node offset of the cube: interval (high word) x stride per axis.
-    const __m256i cube = _mm256_add_epi32(
-        _mm256_add_epi32(_mm256_madd_epi16(er, _mm256_set1_epi32(kNodeStrideR << 16)),
-                         _mm256_madd_epi16(eg, _mm256_set1_epi32(kNodeStrideG << 16))),
-        _mm256_madd_epi16(eb, _mm256_set1_epi32(kNodeStrideB << 16)));
-    const __m256i first = _mm256_add_epi32(
-        cube, _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTetraFirst)), code));
-    const __m256i second = _mm256_add_epi32(
-        cube, _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(kTetraSecond)), code));
-    const __m256i last = _mm256_add_epi32(cube, _mm256_set1_epi32(kNodeStrideR + kNodeStrideG + kNodeStrideB));
-    const __m256i half = _mm256_set1_epi32(8192);
-    for (int k = 0; k < 3; ++k) {
-        const int32_t* n = l.nodes + k;
-        const __m256i c0 = _mm256_i32gather_epi32(n, cube, 4);
-        const __m256i c1 = _mm256_i32gather_epi32(n, first, 4);
-        const __m256i c2 = _mm256_i32gather_epi32(n, second, 4);
-        const __m256i c3 = _mm256_i32gather_epi32(n, last, 4);
-        __m256i s = _mm256_add_epi32(_mm256_slli_epi32(c0, 14), half);
-        s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_sub_epi32(c1, c0), fmax));
-        s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_sub_epi32(c2, c1), fmid));
-        s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_sub_epi32(c3, c2), fmin));
-        out[k] = _mm256_srai_epi32(s, 14);
+    } else {
+        // Node offset of the cube: interval (high word) x stride per axis.
+        const __m256i cube = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(er, _mm256_set1_epi32(kNodeStrideR << 16)),
+                             _mm256_madd_epi16(eg, _mm256_set1_epi32(kNodeStrideG << 16))),
+            _mm256_madd_epi16(eb, _mm256_set1_epi32(kNodeStrideB << 16)));
+        const __m256i first = _mm256_add_epi32(
+            cube, _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(kTetraFirst)), code));
+        const __m256i second = _mm256_add_epi32(
+            cube, _mm256_permutevar8x32_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(kTetraSecond)), code));
+        const __m256i last = _mm256_add_epi32(cube, _mm256_set1_epi32(kNodeStrideR + kNodeStrideG + kNodeStrideB));
+        const __m256i half = _mm256_set1_epi32(8192);
+        alignas(32) int32_t at[4][8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at[0]), cube);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at[1]), first);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at[2]), second);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at[3]), last);
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) {
+            const int32_t* n = l.nodes + k;
+            const __m256i c0 = Nodes(n, at[0]);
+            const __m256i c1 = Nodes(n, at[1]);
+            const __m256i c2 = Nodes(n, at[2]);
+            const __m256i c3 = Nodes(n, at[3]);
+            __m256i s = _mm256_add_epi32(_mm256_slli_epi32(c0, 14), half);
+            s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_sub_epi32(c1, c0), fmax));
+            s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_sub_epi32(c2, c1), fmid));
+            s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_sub_epi32(c3, c2), fmin));
+            out[k] = _mm256_srai_epi32(s, 14);
+        }
     }
 }
 
-// Gains x 256 and the tone table for eight working values: the product
-// shifted down by 8 and held to 0..32767 is the plain form's index (a
-// product of 0x800000 or more shifts to 32768 or more). The gather reads two
-// entries; at index 32767 it reads entries 32766 and 32767 and takes the
-// upper one, so it never reads past the table.
-AVX2_FN __m256i ToneEight(const uint16_t* tone, __m256i v, __m256i gain) {
-    __m256i q = _mm256_srai_epi32(_mm256_mullo_epi32(v, gain), 8);
-    q = _mm256_max_epi32(_mm256_min_epi32(q, _mm256_set1_epi32(32767)), _mm256_setzero_si256());
-    const __m256i at = _mm256_min_epi32(q, _mm256_set1_epi32(32766));
-    const __m256i shift = _mm256_slli_epi32(_mm256_sub_epi32(q, at), 4);
-    const __m256i pair = _mm256_i32gather_epi32(reinterpret_cast<const int32_t*>(tone), at, 2);
-    return _mm256_and_si256(_mm256_srlv_epi32(pair, shift), _mm256_set1_epi32(0xFFFF));
+// The tone table index of eight working values after the gains (x 256):
+// the product shifted down by 8 and held to 0..32767 is the plain form's
+// index (a product of 0x800000 or more shifts to 32768 or more). The table
+// itself is read entry by entry: on the processors measured a gather costs
+// more than eight plain reads.
+AVX2_FN __m256i ToneIndexEight(__m256i v, __m256i gain) {
+    const __m256i q = _mm256_srai_epi32(_mm256_mullo_epi32(v, gain), 8);
+    return _mm256_max_epi32(_mm256_min_epi32(q, _mm256_set1_epi32(32767)), _mm256_setzero_si256());
 }
 
-__attribute__((target("avx2"))) void ProcessEight(const RowLookup& l, const uint16_t* tone, const __m256i gains[3],
+template <LookupMode kMode>
+AVX2_FN void ProcessEight(const RowLookup& l, const uint16_t* tone, const __m256i gains[3],
                                                   const uint16_t* in, uint16_t* out) {
-    __m128i ch[3];
-    Split(in, ch);
     __m256i v[3];
-    LookupEight(l, ch, v);
-    for (int k = 0; k < 3; ++k) ch[k] = PackUnsigned(ToneEight(tone, v[k], gains[k]));
-    Join(ch, out);
+    LookupEight<kMode>(l, in, v);
+    alignas(32) int32_t at[3][8];
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) _mm256_store_si256(reinterpret_cast<__m256i*>(at[k]), ToneIndexEight(v[k], gains[k]));
+#pragma GCC unroll 8
+    for (int p = 0; p < 8; ++p) {
+        out[3 * p] = tone[at[0][p]];
+        out[3 * p + 1] = tone[at[1][p]];
+        out[3 * p + 2] = tone[at[2][p]];
+    }
 }
 
-__attribute__((target("avx2"))) void LookupRowEight(const RowLookup& l, const uint16_t* in, int16_t* working) {
-    __m128i ch[3];
-    Split(in, ch);
+template <LookupMode kMode>
+AVX2_FN void LookupRowEight(const RowLookup& l, const uint16_t* in, int16_t* working) {
     __m256i v[3];
-    LookupEight(l, ch, v);
+    LookupEight<kMode>(l, in, v);
+    __m128i ch[3];
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) ch[k] = PackSigned(v[k]);
     Join(ch, reinterpret_cast<uint16_t*>(working));
 }
 
 // 24 interleaved working values; gains[j] holds the gains of lanes 8 j ..
 // 8 j + 7 (the channel order repeats every three lanes).
-__attribute__((target("avx2"))) void ToneRowEight(const uint16_t* tone, const __m256i gains[3],
-                                                  const int16_t* working, uint16_t* out) {
+AVX2_FN void ToneRowEight(const uint16_t* tone, const __m256i gains[3], const int16_t* working, uint16_t* out) {
+    alignas(32) int32_t at[24];
+#pragma GCC unroll 3
     for (int j = 0; j < 3; ++j) {
         const __m256i v = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(working + 8 * j)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * j), PackUnsigned(ToneEight(tone, v, gains[j])));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(at + 8 * j), ToneIndexEight(v, gains[j]));
     }
+#pragma GCC unroll 24
+    for (int i = 0; i < 24; ++i) out[i] = tone[at[i]];
 }
 
 }  // namespace
@@ -246,39 +252,63 @@ bool ColourPassAvx2Available() {
     return __builtin_cpu_supports("avx2");
 }
 
-__attribute__((target("avx2"))) void ColourPassProcessRowAvx2(const COLOUR_PASS& pass, const uint16_t* in,
-                                                              int32_t width, uint16_t* out) {
-    RowLookup l;
-    PrepareLookup(pass.table, l);
-    const uint16_t* tone = pass.toneTable.data();
-    const __m256i gains[3] = {_mm256_set1_epi32(pass.gains[0]), _mm256_set1_epi32(pass.gains[1]),
-                              _mm256_set1_epi32(pass.gains[2])};
+namespace {
+
+template <LookupMode kMode>
+__attribute__((target("avx2"))) void ProcessRow(const RowLookup& l, const uint16_t* tone, const __m256i gains[3],
+                                                const uint16_t* in, int32_t width, uint16_t* out) {
     int32_t x = 0;
-    for (; x + 8 <= width; x += 8) ProcessEight(l, tone, gains, in + 3 * x, out + 3 * x);
+    for (; x + 8 <= width; x += 8) ProcessEight<kMode>(l, tone, gains, in + 3 * x, out + 3 * x);
     if (x < width) {
         // The last pixels through a block of eight (the rest zero).
         uint16_t block[24] = {};
         const size_t n = static_cast<size_t>(width - x) * 3;
         std::memcpy(block, in + 3 * x, n * sizeof(uint16_t));
-        ProcessEight(l, tone, gains, block, block);
+        ProcessEight<kMode>(l, tone, gains, block, block);
         std::memcpy(out + 3 * x, block, n * sizeof(uint16_t));
     }
 }
 
-__attribute__((target("avx2"))) void ColourPassLookupRowAvx2(const COLOUR_PASS& pass, const uint16_t* in,
-                                                             int32_t width, int16_t* working) {
-    RowLookup l;
-    PrepareLookup(pass.table, l);
+template <LookupMode kMode>
+__attribute__((target("avx2"))) void LookupRow(const RowLookup& l, const uint16_t* in, int32_t width,
+                                               int16_t* working) {
     int32_t x = 0;
-    for (; x + 8 <= width; x += 8) LookupRowEight(l, in + 3 * x, working + 3 * x);
+    for (; x + 8 <= width; x += 8) LookupRowEight<kMode>(l, in + 3 * x, working + 3 * x);
     if (x < width) {
         uint16_t block[24] = {};
         int16_t result[24];
         const size_t n = static_cast<size_t>(width - x) * 3;
         std::memcpy(block, in + 3 * x, n * sizeof(uint16_t));
-        LookupRowEight(l, block, result);
+        LookupRowEight<kMode>(l, block, result);
         std::memcpy(working + 3 * x, result, n * sizeof(int16_t));
     }
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void ColourPassProcessRowAvx2(const COLOUR_PASS& pass, const uint16_t* in,
+                                                              int32_t width, uint16_t* out) {
+    if (pass.table.index.size() < 65536) return ColourPassProcessRowPlain(pass, in, width, out);
+    RowLookup l;
+    PrepareLookup(pass.table, l);
+    const uint16_t* tone = pass.toneTable.data();
+    const __m256i gains[3] = {_mm256_set1_epi32(pass.gains[0]), _mm256_set1_epi32(pass.gains[1]),
+                              _mm256_set1_epi32(pass.gains[2])};
+    if (l.mode == kOneCube)
+        ProcessRow<kOneCube>(l, tone, gains, in, width, out);
+    else
+        ProcessRow<kNodesRead>(l, tone, gains, in, width, out);
+}
+
+__attribute__((target("avx2"))) void ColourPassLookupRowAvx2(const COLOUR_PASS& pass, const uint16_t* in,
+                                                             int32_t width, int16_t* working) {
+    if (pass.table.index.size() < 65536) return ColourPassLookupRowPlain(pass, in, width, working);
+    RowLookup l;
+    PrepareLookup(pass.table, l);
+    if (l.mode == kOneCube)
+        LookupRow<kOneCube>(l, in, width, working);
+    else
+        LookupRow<kNodesRead>(l, in, width, working);
 }
 
 __attribute__((target("avx2"))) void ColourPassToneRowAvx2(const COLOUR_PASS& pass, const int16_t* working,

@@ -27,15 +27,17 @@ long long TruncNode(double v) {
 }  // namespace
 
 COLOUR_TABLE::COLOUR_TABLE()
-    : nodes(17 * 17 * 17 * 3, 0), interval(32768, 0), fraction(32768, 0), index(32768, 0) {}
+    : nodes(17 * 17 * 17 * 3, 0), interval(32768, 0), fraction(32768, 0), index(65536, 0) {}
 
 void PrepareLookupIndex(COLOUR_TABLE& table) {
-    table.index.resize(table.fraction.size());
+    table.index.resize(65536);
     bool single = true;
-    for (size_t v = 0; v < table.fraction.size(); ++v) {
+    for (size_t v = 0; v < 32768; ++v) {
         table.index[v] = static_cast<uint32_t>(table.fraction[v]) | static_cast<uint32_t>(table.interval[v]) << 16;
         single = single && table.interval[v] == 0;
     }
+    // Inputs above 32767 are looked up as 32767.
+    std::fill(table.index.begin() + 32768, table.index.end(), table.index[32767]);
     table.singleCube = single;
 }
 
