@@ -7,6 +7,7 @@
 
 #include "pipeline/film_colour.h"
 #include "pipeline/film_noise_reduction.h"
+#include "pipeline/row_pass_target.h"
 #include "pipeline/vignetting.h"
 #include "pipeline/vivid.h"
 
@@ -22,6 +23,28 @@ int32_t FromVignetting(int32_t rc) {
     case kVignettingNotReady: return kFinishErrNotReady;
     default: return kFinishErrProcessing;
     }
+}
+
+// Entry conversion of n samples: 15-bit working values to 8 bits (v >> 7)
+// or 16 bits (2 v). Returns the OR of the inputs: bit 15 set means one was
+// not a 15-bit working value (dst is then of no use).
+LUMIDESK_ROW_PASS
+uint16_t EntryRow(const uint16_t* __restrict src, size_t n, uint8_t* __restrict dst) {
+    uint16_t seen = 0;
+    for (size_t i = 0; i < n; ++i) {
+        seen |= src[i];
+        dst[i] = static_cast<uint8_t>(src[i] >> 7);
+    }
+    return seen;
+}
+LUMIDESK_ROW_PASS
+uint16_t EntryRow(const uint16_t* __restrict src, size_t n, uint16_t* __restrict dst) {
+    uint16_t seen = 0;
+    for (size_t i = 0; i < n; ++i) {
+        seen |= src[i];
+        dst[i] = static_cast<uint16_t>(src[i] << 1);
+    }
+    return seen;
 }
 
 // A window of rows for a window stage: keeps the last `n` rows in a ring,
@@ -376,16 +399,9 @@ int32_t FinishStage::PushTyped(const uint16_t* row) {
     Impl& s = *impl_;
     const int w = s.width;
     // Entry conversion: 15-bit working values to 8 bits (v >> 7) or 16 bits (2 v).
-    uint16_t seen = 0;
-    for (int i = 0; i < 3 * w; ++i) seen |= row[i];
-    if (seen & 0x8000) return kFinishErrBadArgument;  // not a 15-bit working value
     T* dst = sharpener_.Active() ? s.Sharp<T>().NextSlot() : s.Entry<T>().data();
-    for (int i = 0; i < 3 * w; ++i) {
-        if constexpr (sizeof(T) == 1)
-            dst[i] = static_cast<T>(row[i] >> 7);
-        else
-            dst[i] = static_cast<T>(row[i] << 1);
-    }
+    if (EntryRow(row, 3 * static_cast<size_t>(w), dst) & 0x8000)
+        return kFinishErrBadArgument;  // not a 15-bit working value
     if (s.vignetting.Active()) {
         if (const int32_t rc = s.vignetting.CorrectRow(dst, dst)) return FromVignetting(rc);
     }
@@ -552,17 +568,9 @@ int32_t FinishStage::FinishBand(const Band& band, const uint16_t* in, size_t inP
     };
     for (int64_t r = first; r < last; ++r) {
         // Entry conversion: 15-bit working values to 8 bits (v >> 7) or 16 bits (2 v).
-        const uint16_t* src = band.Row(in, inPitch, r);
-        uint16_t seen = 0;
-        for (size_t i = 0; i < samples; ++i) seen |= src[i];
-        if (seen & 0x8000) return kFinishErrBadArgument;  // not a 15-bit working value
         T* dst = sharpen ? ring.NextSlot() : entry.data();
-        for (size_t i = 0; i < samples; ++i) {
-            if constexpr (sizeof(T) == 1)
-                dst[i] = static_cast<T>(src[i] >> 7);
-            else
-                dst[i] = static_cast<T>(src[i] << 1);
-        }
+        if (EntryRow(band.Row(in, inPitch, r), samples, dst) & 0x8000)
+            return kFinishErrBadArgument;  // not a 15-bit working value
         if (vignetting)
             if (const int32_t rc = b.vignetting.CorrectRow(dst, dst)) return FromVignetting(rc);
         if (!sharpen) {

@@ -102,6 +102,16 @@ int32_t ToneCurveSet::Prepare(const std::array<TONE_CURVE, 4>& curves, bool blac
                 for (int v = 0; v < size; ++v) chan[v] = master[chan[v]];
             folded[c] = chan;
         }
+        // Curves that fold to the identity in every channel change nothing
+        // (the default curves at 8 bits): there is nothing to apply.
+        bool identity = true;
+        for (int c = 0; c < 3 && identity; ++c)
+            for (int v = 0; v < size && identity; ++v) identity = folded[c][v] == v;
+        if (identity) {
+            for (auto& t : table8_) t.clear();
+            for (auto& t : table16_) t.clear();
+            return kFinishOk;
+        }
         for (int c = 0; c < 3; ++c) {
             if (bits_ == 8) {
                 table8_[c].assign(folded[c].begin(), folded[c].end());

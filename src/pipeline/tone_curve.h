@@ -42,7 +42,8 @@ public:
     // Returns 0 or a finishing-stage code (a used curve with a bad count fails).
     int32_t Prepare(const std::array<TONE_CURVE, 4>& curves, bool blackAndWhite, int bitsPerSample);
 
-    // True when at least one curve is used.
+    // True when applying the curves changes some sample: at least one curve
+    // is used and their folded tables are not all the identity.
     bool Active() const { return active_; }
 
     // Maps width pixels of three samples (red, green, blue); in and out may be

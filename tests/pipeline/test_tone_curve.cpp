@@ -123,6 +123,32 @@ TEST(ToneCurveSet, ChannelCurveFirstThenMaster) {
     }
 }
 
+// The default curves (four identities) change nothing at 8 bits, so there is
+// nothing to apply; at 16 bits the identity stops at 65280, so they do
+// change the top samples. One curve off the identity makes the set active.
+TEST(ToneCurveSet, IdentityCurvesAreNotApplied) {
+    std::array<TONE_CURVE, 4> identities;
+    identities.fill(IdentityToneCurve());
+    std::array<TONE_CURVE, 4> redHalved = identities;
+    redHalved[kCurveRed] = Curve({{0, 0}, {255, 128}});
+    const struct {
+        const std::array<TONE_CURVE, 4>* curves;
+        int bits;
+        bool active;
+    } cases[] = {{&identities, 8, false}, {&identities, 16, true}, {&redHalved, 8, true}};
+    for (const auto& c : cases) {
+        ToneCurveSet set;
+        ASSERT_EQ(set.Prepare(*c.curves, false, c.bits), kFinishOk);
+        EXPECT_EQ(set.Active(), c.active) << c.bits;
+    }
+    ToneCurveSet set;
+    ASSERT_EQ(set.Prepare(identities, false, 8), kFinishOk);
+    const uint8_t in[6] = {0, 1, 127, 128, 254, 255};
+    uint8_t out[6] = {};
+    set.Apply8(in, out, 2);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(out[i], in[i]);
+}
+
 TEST(ToneCurveSet, SixteenBitApplication) {
     // Red curve halves: 16-bit red 51200 -> 51200 x 32768 / 65280 = 25700.4 -> 25700.
     std::array<TONE_CURVE, 4> curves{};
