@@ -145,11 +145,12 @@ int CDevelopThread::DoStep(int step) {
     switch (step) {
     case 1: return StepCreate();
     case 2: return steps_.DevelopRaw();
-    case 3: return steps_.ApplyColour();
-    case 4:
-        // The next file is read and developed while this one is finished and written.
+    case 3:
+        // The next file is read and developed while this one is coloured,
+        // finished and written.
         LookAhead();
-        return steps_.ApplyFinish();
+        return steps_.ApplyColour();
+    case 4: return steps_.ApplyFinish();
     case 5: {
         std::memset(date_, 0, sizeof date_);
         int r = steps_.GetShootingDate(date_);

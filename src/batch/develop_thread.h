@@ -39,8 +39,8 @@ public:
     // Encodes the file, asks callback(size, &path, thread) for its path and writes it.
     virtual int WriteOutput(OutputPathCallback callback, void* thread) = 0;
     virtual int Destroy() = 0;
-    // The next file's job, given while the current file is finished and
-    // written: the steps may read and develop it ahead. The next Create with
+    // The next file's job, given while the current file is coloured,
+    // finished and written: the steps may read and develop it ahead. The next Create with
     // the same job then answers as it would have, as does the DevelopRaw
     // after it.
     virtual void LookAhead(const BATCH_JOB& job, const std::string& cameraFilePath) {
@@ -113,7 +113,7 @@ public:
     // Asks the worker to stop between steps (any thread).
     void RequestCancel() { cancelRequested_.store(1); }
     // Whether the next file is read and developed ahead while the current
-    // one is finished and written (on unless switched off).
+    // one is coloured, finished and written (on unless switched off).
     void SetLookahead(bool on) { lookahead_ = on; }
     // Waits for the worker to end.
     void Wait();

@@ -20,35 +20,63 @@ std::unique_ptr<BatchLookahead> gLookahead;
 int gLookaheadsTaken = 0;
 
 // The large buffers outlive the batch engine of a file, so the next file
-// reads, develops and converts into memory that is already there (fresh
-// memory is costly: the kernel zero-fills every page on first touch). Kept:
-// one 16-bit image and the sensor data. The finishing and the 8-bit
-// conversion work in place, so a file needs at most these two at once (plus
-// a second 16-bit image only for a reduction, rotation or enlargement, freed
-// after the finishing or the enlargement) and the writer's own memory. The
-// development thread alone creates and destroys batch engines; the lock
-// keeps a stray caller safe.
-struct KeptBuffers {
-    PageVector<uint16_t> image;
-    PageVector<uint16_t> sensor;
-};
+// reads, develops, reduces, turns and enlarges into memory that is already
+// there (fresh memory is costly: the kernel zero-fills every page on first
+// touch). Kept: up to two 16-bit image buffers and the sensor data. An
+// engine takes an image buffer when a stage needs one (the smallest kept
+// one that is large enough) and gives back the one a reduction, rotation or
+// enlargement leaves behind at once, since the colour pass, the finishing
+// and the 8-bit conversion work in place; so the buffers of a file, or of a
+// file and the next one read ahead, take turns instead of being allocated
+// anew. The development thread and a lookahead's thread take and give; the
+// lock keeps them apart.
+constexpr size_t kKeptImages = 2;
 std::mutex gKeptMutex;
-KeptBuffers gKept;
+std::vector<PageVector<uint16_t>> gKeptImages;
+PageVector<uint16_t> gKeptSensor;
 
-KeptBuffers TakeKeptBuffers() {
+PageVector<uint16_t> TakeKeptSensor() {
     std::lock_guard<std::mutex> lock(gKeptMutex);
-    return std::move(gKept);
+    return std::move(gKeptSensor);
 }
 
-template <typename T>
-void KeepLarger(PageVector<T>& kept, PageVector<T>&& buffer) {
-    if (buffer.size() > kept.size()) kept = std::move(buffer);
+void KeepSensor(PageVector<uint16_t>&& buffer) {
+    std::lock_guard<std::mutex> lock(gKeptMutex);
+    if (buffer.size() > gKeptSensor.size()) gKeptSensor = std::move(buffer);
 }
 
-void KeepBuffers(KeptBuffers&& buffers) {
+void KeepImageBuffer(PageVector<uint16_t>&& buffer) {
+    if (buffer.empty()) return;
     std::lock_guard<std::mutex> lock(gKeptMutex);
-    KeepLarger(gKept.image, std::move(buffers.image));
-    KeepLarger(gKept.sensor, std::move(buffers.sensor));
+    gKeptImages.push_back(std::move(buffer));
+    if (gKeptImages.size() > kKeptImages) {
+        // The smallest one goes.
+        auto smallest = std::min_element(gKeptImages.begin(), gKeptImages.end(),
+                                         [](const auto& p, const auto& q) { return p.size() < q.size(); });
+        gKeptImages.erase(smallest);
+    }
+}
+
+// `buffer` made to hold n samples: itself when it does, else the smallest
+// kept buffer that does (the other one is kept in its place), else a new
+// block. False when memory fails.
+bool ImageBufferOf(PageVector<uint16_t>& buffer, size_t n) {
+    if (buffer.size() >= n) return true;
+    PageVector<uint16_t> taken;
+    {
+        std::lock_guard<std::mutex> lock(gKeptMutex);
+        auto best = gKeptImages.end();
+        for (auto it = gKeptImages.begin(); it != gKeptImages.end(); ++it)
+            if (it->size() >= n && (best == gKeptImages.end() || it->size() < best->size())) best = it;
+        if (best != gKeptImages.end()) {
+            taken = std::move(*best);
+            gKeptImages.erase(best);
+        }
+    }
+    KeepImageBuffer(std::move(buffer));
+    buffer = std::move(taken);
+    // Growing an empty vector copies nothing.
+    return EnsureSize(buffer, n);
 }
 
 // The writers ask for the path with a 32-bit size; the interface's callback
@@ -64,18 +92,18 @@ int BridgePath(uint64_t byteCount, const char** path, void* context) {
 
 }  // namespace
 
-BatchEngine::BatchEngine() {
-    KeptBuffers kept = TakeKeptBuffers();
-    image_ = std::move(kept.image);
-    sensor_ = std::move(kept.sensor);
-}
+BatchEngine::BatchEngine() : sensor_(TakeKeptSensor()) {}
 
 BatchEngine::~BatchEngine() {
     ahead_.reset();   // waits for a develop step running ahead on this engine
-    // The larger 16-bit image buffer is kept for the next file; the other is freed.
-    if (spare_.size() > image_.size()) std::swap(image_, spare_);
+    KeepImageBuffer(std::move(image_));
+    KeepImageBuffer(std::move(spare_));
+    KeepSensor(std::move(sensor_));
+}
+
+void BatchEngine::GiveBackSpare() {
+    KeepImageBuffer(std::move(spare_));
     spare_ = PageVector<uint16_t>();
-    KeepBuffers(KeptBuffers{std::move(image_), std::move(sensor_)});
 }
 
 int BatchEngine::Create(const BATCH_JOB& job) {
@@ -164,7 +192,7 @@ int BatchEngine::RunStage(StageId id) {
     switch (id) {
     case StageId::Develop: {
         const size_t stride = Stride16(ENG_IMAGE_WIDTH);
-        if (!EnsureSize(image_, stride * ENG_IMAGE_HEIGHT)) return ENG_OUT_OF_MEMORY;
+        if (!ImageBufferOf(image_, stride * ENG_IMAGE_HEIGHT)) return ENG_OUT_OF_MEMORY;
         int engineResult = 0;
         gray_.reset();
         const int rc = RawDevelopImage(setup_, image_.data(), stride, &gray_, 2, &engineResult);
@@ -173,24 +201,30 @@ int BatchEngine::RunStage(StageId id) {
         height_ = ENG_IMAGE_HEIGHT;
         // The sensor data is not read again: its buffer goes back at once,
         // so that the next file, read ahead, finds it there.
-        KeepBuffers(KeptBuffers{PageVector<uint16_t>(), std::move(sensor_)});
+        KeepSensor(std::move(sensor_));
         sensor_ = PageVector<uint16_t>();
         return ENG_OK;
     }
     case StageId::Reduce: {
         // Only when both output sides are below the development size.
         if (outWidth_ >= ENG_IMAGE_WIDTH || outHeight_ >= ENG_IMAGE_HEIGHT) return ENG_OK;
-        if (!EnsureSize(spare_, Stride16(outWidth_) * size_t(outHeight_))) return ENG_OUT_OF_MEMORY;
+        if (!ImageBufferOf(spare_, Stride16(outWidth_) * size_t(outHeight_))) return ENG_OUT_OF_MEMORY;
         if (int r = ReduceWhole16(image_.data(), width_, height_, Stride16(width_), spare_.data(), outWidth_,
                                   outHeight_))
             return r;
         std::swap(image_, spare_);
+        GiveBackSpare();   // the development is not read again
         width_ = outWidth_;
         height_ = outHeight_;
         return ENG_OK;
     }
-    case StageId::Rotate:
-        return rotate_.Run(image_, spare_, &width_, &height_);
+    case StageId::Rotate: {
+        if (rotate_.turn() == 0) return ENG_OK;
+        if (!ImageBufferOf(spare_, Stride16(width_) * size_t(height_))) return ENG_OUT_OF_MEMORY;
+        const int rc = rotate_.Run(image_, spare_, &width_, &height_);
+        GiveBackSpare();   // the unturned image is not read again
+        return rc;
+    }
     case StageId::Colour: {
         const size_t stride = Stride16(width_);
         ApplyColourRows(colour_, image_.data(), stride, image_.data(), stride, width_, height_, 2);
@@ -201,9 +235,6 @@ int BatchEngine::RunStage(StageId id) {
         finish_.SetStatisticsImage(FINISH_IMAGE_VIEW{image_.data(), width_, height_, stride, false}, true);
         // In place: each finished row replaces its own, already read, input row.
         if (int32_t rc = finish_.FinishRows(image_.data(), stride, image_.data(), stride)) return StatusFromFinish(rc);
-        // A reduction's or rotation's second image is not needed again: one
-        // image from here on, as the write step's conversions add their own.
-        spare_ = PageVector<uint16_t>();
         return ENG_OK;
     }
     case StageId::Enlarge: {
@@ -212,7 +243,7 @@ int BatchEngine::RunStage(StageId id) {
         const bool swap = rotation_ == 90 || rotation_ == 270;
         const int32_t w = swap ? outHeight_ : outWidth_;
         const int32_t h = swap ? outWidth_ : outHeight_;
-        if (!EnsureSize(spare_, Stride16(w) * size_t(h))) return ENG_OUT_OF_MEMORY;
+        if (!ImageBufferOf(spare_, Stride16(w) * size_t(h))) return ENG_OUT_OF_MEMORY;
         ENLARGE_REQUEST e;
         e.height = height_;
         e.width = width_;
@@ -227,7 +258,7 @@ int BatchEngine::RunStage(StageId id) {
         if (int s = StatusFromGeometry(EnlargeImage(&e, image_.data(), spare_.data()), GeometryOp::Enlarge))
             return s;
         std::swap(image_, spare_);
-        spare_ = PageVector<uint16_t>();
+        GiveBackSpare();
         width_ = w;
         height_ = h;
         return ENG_OK;
@@ -413,5 +444,15 @@ void StartBatchLookahead(const BATCH_JOB& job) {
 void DropBatchLookahead() { gLookahead.reset(); }
 
 int BatchLookaheadsTaken() { return gLookaheadsTaken; }
+
+void FreeKeptBatchBuffers() {
+    std::vector<PageVector<uint16_t>> images;
+    PageVector<uint16_t> sensor;
+    {
+        std::lock_guard<std::mutex> lock(gKeptMutex);
+        images.swap(gKeptImages);
+        sensor.swap(gKeptSensor);
+    }
+}
 
 }  // namespace lumidesk

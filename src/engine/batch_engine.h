@@ -61,6 +61,9 @@ private:
     int RunStage(StageId id);
     int RunSteps(StageId first, StageId last);
     int WriteFile();
+    // spare_ (the image a reduction, rotation or enlargement left behind)
+    // goes back to the kept buffers.
+    void GiveBackSpare();
     // The 8-bit image after the dither step: in the 16-bit image's memory.
     uint8_t* Image8() { return reinterpret_cast<uint8_t*>(image_.data()); }
     const uint8_t* Image8() const { return reinterpret_cast<const uint8_t*>(image_.data()); }
@@ -92,7 +95,7 @@ private:
 
     // The current image: 16-bit until the write step's 8-bit conversion.
     PageVector<uint16_t> image_;
-    PageVector<uint16_t> spare_;     // a stage's output before it becomes image_
+    PageVector<uint16_t> spare_;     // a stage's output before it becomes image_ (held only within a stage)
     RAW_DEVELOP_SETUP setup_;
     OutputPathCallback callback_ = nullptr;
     void* thread_ = nullptr;
@@ -116,5 +119,8 @@ void StartBatchLookahead(const BATCH_JOB& job);
 void DropBatchLookahead();
 // How many engines were taken over from a lookahead since the process began.
 int BatchLookaheadsTaken();
+// Frees the image and sensor buffers kept for the next file (which then
+// allocates its own afresh).
+void FreeKeptBatchBuffers();
 
 }  // namespace lumidesk

@@ -1,5 +1,5 @@
 // The next batch file, read and developed ahead: while the development
-// thread finishes and writes one file, a thread of its own creates the
+// thread colours, finishes and writes one file, a thread of its own creates the
 // batch engine of the next job and runs its develop step. The next
 // creation with the same job (byte for byte) takes the engine over; its
 // create and develop steps then answer exactly what they would have

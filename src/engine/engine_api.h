@@ -378,7 +378,7 @@ typedef struct BATCH_IMAGE {
 int EngBatchGetImage(BATCH_IMAGE* image);
 
 /* Reads and develops the next job ahead, on a thread of its own, while the
- * current batch engine finishes and writes its file. The next EngCreateBatch
+ * current batch engine colours, finishes and writes its file. The next EngCreateBatch
  * with the same job (byte for byte) takes that work over: it and
  * EngBatchDevelopRaw answer what they would have answered. Another job, or
  * EngBatchDropLookahead, discards it; a thread that cannot start leaves

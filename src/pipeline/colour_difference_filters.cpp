@@ -29,7 +29,7 @@ inline int Median9(int p0, int p1, int p2, int p3, int p4, int p5, int p6, int p
 
 }  // namespace
 
-void ConvertToColourDifference(PlanarRow row, int begin, int end) {
+LUMIDESK_ROW_PASS void ConvertToColourDifference(PlanarRow row, int begin, int end) {
     int16_t* r = row.c[0];
     int16_t* g = row.c[1];
     int16_t* b = row.c[2];
@@ -140,8 +140,8 @@ void ChromaMedianRow(PlanarRow above, PlanarRow centre, PlanarRow below, int wid
     }
 }
 
-void LuminanceSmoothingRow(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
-                           const uint8_t* classes) {
+void LuminanceSmoothingRowReference(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
+                                    const uint8_t* classes) {
     const int16_t* a = above.c[1];
     int16_t* c = centre.c[1];
     const int16_t* b = below.c[1];
@@ -158,7 +158,54 @@ void LuminanceSmoothingRow(PlanarRow above, PlanarRow centre, PlanarRow below, i
     }
 }
 
-void ChromaLowPassRow(const PlanarRow rows[5], int width, PlanarRow out) {
+namespace {
+
+// Luminance smoothing in two passes. Only a pixel smoothed along the row
+// reads its smoothed left neighbour; every pixel's new value is
+// ((left & mask) + term) >> 2, with mask all ones and term = c[x + 1] + 2 c[x]
+// along the row, and mask 0 and term = 4 v for any other pixel whose new
+// value v is known at once (its smoothed value, or its own). The terms of a
+// block are found by a vectorised loop; only the short step above runs from
+// left to right.
+constexpr int kSmoothBlock = 512;
+
+LUMIDESK_ROW_PASS void SmoothingTermsRow(const int16_t* a, const int16_t* c, const int16_t* b, const uint8_t* classes,
+                                         int x0, int n, int32_t* mask, int32_t* term) {
+    for (int i = 0; i < n; ++i) {
+        const int x = x0 + i;
+        const int32_t k = classes[x];
+        const int32_t own = c[x];
+        // Every sum is formed and the class's one picked by masks (no jumps).
+        const int32_t is1 = -int32_t(k == 1), is2 = -int32_t(k == 2), is3 = -int32_t(k == 3), is4 = -int32_t(k == 4);
+        const int32_t s = ((a[x] + b[x]) & is1) | ((a[x - 1] + b[x + 1]) & is2) | ((a[x + 1] + b[x - 1]) & is4);
+        const int32_t smoothed = (s + 2 * own) >> 2;
+        const int32_t across = is1 | is2 | is4;
+        const int32_t value = (smoothed & across) | (own & ~across);
+        mask[i] = is3;
+        term[i] = ((c[x + 1] + 2 * own) & is3) | ((4 * value) & ~is3);
+    }
+}
+
+}  // namespace
+
+void LuminanceSmoothingRow(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
+                           const uint8_t* classes) {
+    int16_t* c = centre.c[1];
+    int32_t mask[kSmoothBlock], term[kSmoothBlock];
+    // Block by block, as the chroma median: a block's terms read the centre
+    // row at its own columns and the next one, not yet written.
+    for (int x0 = 1; x0 < width - 1; x0 += kSmoothBlock) {
+        const int n = std::min(kSmoothBlock, width - 1 - x0);
+        SmoothingTermsRow(above.c[1], c, below.c[1], classes, x0, n, mask, term);
+        int32_t left = c[x0 - 1];
+        for (int i = 0; i < n; ++i) {
+            left = ((left & mask[i]) + term[i]) >> 2;
+            c[x0 + i] = static_cast<int16_t>(left);
+        }
+    }
+}
+
+LUMIDESK_ROW_PASS void ChromaLowPassRow(const PlanarRow rows[5], int width, PlanarRow out) {
     if (width < 5) return;
     const int16_t* yc = rows[2].c[1];
     for (int x = 2; x < width - 2; ++x) out.c[1][x] = yc[x];
@@ -190,7 +237,7 @@ void ChromaLowPassRow(const PlanarRow rows[5], int width, PlanarRow out) {
     }
 }
 
-void ConvertToRgb(PlanarRow row, int begin, int end) {
+LUMIDESK_ROW_PASS void ConvertToRgb(PlanarRow row, int begin, int end) {
     int16_t* r = row.c[0];
     int16_t* g = row.c[1];
     int16_t* b = row.c[2];

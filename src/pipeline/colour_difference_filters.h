@@ -39,6 +39,12 @@ void ChromaMedianRowReference(PlanarRow above, PlanarRow centre, PlanarRow below
 // 1 .. width-2 left to right (the left neighbour already smoothed).
 void LuminanceSmoothingRow(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
                            const uint8_t* classes);
+// The reference form LuminanceSmoothingRow must equal: class 1 averages with
+// the pixels above and below, 2 with above-left and below-right, 3 with the
+// (smoothed) left and the right neighbour, 4 with above-right and
+// below-left: (s + 2 c) >> 2; any other class leaves the pixel.
+void LuminanceSmoothingRowReference(PlanarRow above, PlanarRow centre, PlanarRow below, int width,
+                                    const uint8_t* classes);
 
 // 5x5 chroma low-pass of rows[0..4] (centre rows[2]) into out, columns
 // 2 .. width-3: Cr and Cb = (sum K x value) / 400 with K the outer product of

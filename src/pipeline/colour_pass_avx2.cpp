@@ -207,8 +207,8 @@ AVX2_FN __m256i ToneIndexEight(__m256i v, __m256i gain) {
 }
 
 template <LookupMode kMode>
-AVX2_FN void ProcessEight(const RowLookup& l, const uint16_t* tone, const __m256i gains[3],
-                                                  const uint16_t* in, uint16_t* out) {
+AVX2_FN void ProcessEight(const RowLookup& l, const uint16_t* tone, const __m256i gains[3], const uint16_t* in,
+                          uint16_t* out) {
     __m256i v[3];
     LookupEight<kMode>(l, in, v);
     alignas(32) int32_t at[3][8];

@@ -197,8 +197,10 @@ TEST(BatchLookahead, SameFilesAndMessagesWithABrokenFileAndCancels) {
         // File 2 is read ahead during file 1 and taken over; the broken file
         // is read ahead during file 2, and its create step fails as it would.
         {"whole run", -1, -1, 2, 1},
-        // Stopped after file 1's shooting date: file 2, read ahead, is dropped.
-        {"cancel while the next file is read ahead", 0, 5, 1, 0},
+        // Stopped after file 1's colour step: file 2, read ahead from then on, is dropped.
+        {"cancel while the next file is read ahead", 0, 3, 1, 0},
+        // Stopped after file 1's shooting date: the same.
+        {"cancel after the shooting date", 0, 5, 1, 0},
         // Stopped right after file 2 was taken over, its development running ahead.
         {"cancel during a file taken over", 1, 1, 1, 1},
     };

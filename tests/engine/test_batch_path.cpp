@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "development_fixtures.h"
+#include "engine/batch_engine.h"
 #include "engine/engine_api.h"
 #include "support/fixtures.h"
 
@@ -241,4 +242,66 @@ TEST_F(BatchPath, SixteenBitTiffAtDevelopmentSize) {
     EXPECT_GT(std::filesystem::file_size(answer.path), uint64_t(3008) * 2000 * 6);
     EXPECT_GE(answer.askedSize, (uint64_t(3008) * 2000 + 3200) * 6);
     EXPECT_EQ(EngDestroyBatch(), 0);
+}
+
+// The image buffers of one file are kept for the next one, which reduces,
+// turns or enlarges into them without clearing them first. Jobs of every
+// kind of geometry give the same written image and the same file (apart
+// from its Exif segment, which holds the time of writing) when each one
+// starts from fresh memory and when they follow one another in another
+// order, each on buffers the one before left with its own pictures.
+TEST_F(BatchPath, ReusedBuffersGiveTheBytesOfFreshOnes) {
+    struct Kind {
+        int32_t w, h, rotation, bits, format;
+        const char* ext;
+    };
+    const Kind kinds[] = {
+        {4512, 3000, 0, 8, 1, "jpg"},      // enlarged in the write step
+        {1504, 1000, 90, 8, 1, "jpg"},     // reduced, then turned
+        {3008, 2000, 180, 16, 2, "tif"},   // turned at the development size
+    };
+    struct Written {
+        std::vector<uint8_t> image;   // the image handed to the writer
+        std::vector<uint8_t> tail;    // a JPEG file from its first table segment on
+        uint64_t size = 0;
+    };
+    const std::string raw = FullSizeRaw("batch.qrf");
+    auto run = [&](const Kind& k, const std::string& name) {
+        Written out;
+        Job j(raw, k.w, k.h, k.rotation, k.bits, k.format);
+        EXPECT_EQ(EngCreateBatch(j.job.get()), 0);
+        EXPECT_EQ(EngBatchDevelopRaw(), 0);
+        EXPECT_EQ(EngBatchApplyColour(), 0);
+        EXPECT_EQ(EngBatchApplyFinish(), 0);
+        PathAnswer answer{fixtures::TempPath(name + "." + k.ext)};
+        std::filesystem::remove(answer.path);
+        EXPECT_EQ(EngBatchWriteOutput(0, AnswerPath, &answer), 0);
+        const BATCH_IMAGE im = Image();
+        const size_t bytes = size_t(im.stride) * size_t(im.height) * size_t(im.bitsPerSample / 8);
+        const uint8_t* px = static_cast<const uint8_t*>(im.pixels);
+        out.image.assign(px, px + bytes);
+        EXPECT_EQ(EngDestroyBatch(), 0);
+        const std::vector<uint8_t> file = fixtures::ReadFileBytes(answer.path);
+        out.size = file.size();
+        size_t from = file.size();
+        if (k.format == 1)
+            for (size_t i = 2; i + 1 < file.size(); ++i)
+                if (file[i] == 0xFF && file[i + 1] == 0xDB) {
+                    from = i;
+                    break;
+                }
+        out.tail.assign(file.begin() + std::ptrdiff_t(from), file.end());
+        return out;
+    };
+    std::vector<Written> fresh;
+    for (size_t i = 0; i < 3; ++i) {
+        FreeKeptBatchBuffers();
+        fresh.push_back(run(kinds[i], "fresh" + std::to_string(i)));
+    }
+    for (size_t i : {2u, 0u, 1u}) {
+        const Written again = run(kinds[i], "reused" + std::to_string(i));
+        EXPECT_EQ(again.size, fresh[i].size) << i;
+        EXPECT_TRUE(again.image == fresh[i].image) << i;
+        EXPECT_TRUE(again.tail == fresh[i].tail) << i;
+    }
 }
