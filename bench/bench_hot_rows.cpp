@@ -239,6 +239,35 @@ void BM_SharpenRow16(benchmark::State& state) {
 }
 BENCHMARK(BM_SharpenRow16)->Arg(3)->Arg(-3);
 
+// The same for an 8-bit row (the preview's finishing).
+void BM_SharpenRow8(benchmark::State& state) {
+    Sharpener sh;
+    sh.Configure(static_cast<int32_t>(state.range(0)), 0);
+    const int padded = kWidth + 2 * Sharpener::kPad;
+    std::vector<std::vector<uint8_t>> rows;
+    std::vector<std::vector<int32_t>> luma;
+    const uint8_t* rp[5];
+    const int32_t* lp[5];
+    for (int k = 0; k < 5; ++k) {
+        const std::vector<uint16_t> wide = RgbRow16(padded, 10 + k);
+        rows.emplace_back(wide.size());
+        for (size_t i = 0; i < wide.size(); ++i) rows[k][i] = static_cast<uint8_t>(wide[i] >> 8);
+        luma.emplace_back(padded);
+        Sharpener::Luma8(rows[k].data(), padded, luma[k].data());
+    }
+    for (int k = 0; k < 5; ++k) {
+        rp[k] = rows[k].data();
+        lp[k] = luma[k].data();
+    }
+    std::vector<uint8_t> out(3 * size_t(kWidth));
+    for (auto _ : state) {
+        sh.Row8(rp, lp, kWidth, out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kWidth);
+}
+BENCHMARK(BM_SharpenRow8)->Arg(3);
+
 void BM_ToneCurvesApply16(benchmark::State& state) {
     ToneCurveSet set;
     std::array<TONE_CURVE, 4> curves{};

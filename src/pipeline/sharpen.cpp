@@ -75,14 +75,16 @@ LUMIDESK_ROW_BODY void Sharpen32(const T* C, const int32_t* L0, const int32_t* L
         const int32_t gv = (L1[x] >> kShift) - (L3[x] >> kShift);
         const int32_t gh = (L2[x - 1] >> kShift) - (L2[x + 1] >> kShift);
         const bool pass = ((gv * gv + gh * gh) >> 2) >= t2;
-        const int32_t M = (128 * Y + 32 * (L1[x - 1] + L1[x + 1] + L3[x - 1] + L3[x + 1]) +
-                           16 * (L0[x] + L4[x] + L2[x - 2] + L2[x + 2]) +
-                           2 * (L0[x - 2] + L0[x + 2] + L4[x - 2] + L4[x + 2])) /
-                          328;
+        const int32_t sum = 128 * Y + 32 * (L1[x - 1] + L1[x + 1] + L3[x - 1] + L3[x + 1]) +
+                            16 * (L0[x] + L4[x] + L2[x - 2] + L2[x + 2]) +
+                            2 * (L0[x - 2] + L0[x + 2] + L4[x - 2] + L4[x + 2]);
+        // 8-bit values: the quotients by a multiplication (see sharpen.h).
+        const int32_t M = sizeof(T) == 1 ? SharpenQuotient328(sum) : sum / 328;
         const int32_t sharp = std::clamp(Y + ((k * (Y - M)) >> 8), 0, kMax);
         const int32_t Yn = pass ? sharp : Y;
+        const int32_t uv = 11 * v + 30 * u;
         out[3 * x] = static_cast<T>(std::clamp(Yn + u, 0, kMax));
-        out[3 * x + 1] = static_cast<T>(std::clamp(Yn - (11 * v + 30 * u) / 59, 0, kMax));
+        out[3 * x + 1] = static_cast<T>(std::clamp(Yn - (sizeof(T) == 1 ? SharpenQuotient59(uv) : uv / 59), 0, kMax));
         out[3 * x + 2] = static_cast<T>(std::clamp(Yn + v, 0, kMax));
     }
 }

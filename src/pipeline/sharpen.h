@@ -8,6 +8,18 @@
 
 namespace lumidesk {
 
+// Quotients of the 8-bit sharpening by a multiplication and a shift, exact
+// over the ranges its values take with 8-bit samples and their luminance
+// (0..255): n / 328 for even n in 0..328 x 255 (n / 2 times
+// ceil(2^23 / 164), shifted by 23), and n / 59 truncated toward zero for
+// |n| <= 41 x 255 (|n| times ceil(2^20 / 59), shifted by 20, with n's sign).
+// Every value of both ranges is checked by a test.
+inline int32_t SharpenQuotient328(int32_t n) { return ((n >> 1) * 51151) >> 23; }
+inline int32_t SharpenQuotient59(int32_t n) {
+    const int32_t q = ((n < 0 ? -n : n) * 17773) >> 20;
+    return n < 0 ? -q : q;
+}
+
 class Sharpener {
 public:
     static constexpr int kWindowRows = 5;

@@ -70,6 +70,12 @@ TEST(SharpenRows, EightBitRowsEqualTheReference) {
     for (unsigned t = 0; t < 20; ++t) CompareRows<uint8_t>(255, t);
 }
 
+// The 8-bit row's quotients by multiplication over every value they take.
+TEST(SharpenRows, EightBitQuotientsAreExactOverTheirRanges) {
+    for (int32_t n = 0; n <= 328 * 255; n += 2) ASSERT_EQ(SharpenQuotient328(n), n / 328) << n;
+    for (int32_t n = -41 * 255; n <= 41 * 255; ++n) ASSERT_EQ(SharpenQuotient59(n), n / 59) << n;
+}
+
 TEST(SharpenRows, SixteenBitRowsEqualTheReference) {
     for (unsigned t = 0; t < 20; ++t) CompareRows<uint16_t>(65535, t);
 }
