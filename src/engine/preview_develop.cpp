@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/development_stages.h"
+#include "engine/display_order.h"
 #include "engine/rotate_stage.h"
 #include "engine/view_cut_stage.h"
 #include "pipeline/band_runner.h"
@@ -121,14 +122,6 @@ int FinishSmallPreview(PreviewDevelopState& dev, const FinishSettings& settings,
     return ENG_OK;
 }
 
-template <typename T>
-void SwapRedBlue(T* image, int32_t width, int32_t height, size_t stride) {
-    for (int32_t y = 0; y < height; ++y) {
-        T* p = image + size_t(y) * stride;
-        for (int32_t x = 0; x < width; ++x, p += 3) std::swap(p[0], p[2]);
-    }
-}
-
 }  // namespace
 
 // --- Histogram -------------------------------------------------------------------
@@ -149,16 +142,27 @@ void FillHistogram(const uint8_t* rgb, int32_t width, int32_t height, size_t str
     uint32_t* lum = h.info.luminance;
     uint32_t* tables[3] = {h.info.red, h.info.green, h.info.blue};
     if (!lum || !tables[0] || !tables[1] || !tables[2]) return;
-    for (uint32_t* t : {lum, tables[0], tables[1], tables[2]}) std::fill(t, t + kHistogramBins, 0u);
+    // Counted in two sets, even and odd pixels, so that neighbours of equal
+    // value do not wait on each other's count; summed afterwards.
+    uint32_t counts[2][4][kHistogramBins] = {};
+    auto count = [](uint32_t (&set)[4][kHistogramBins], const uint8_t* q) {
+        ++set[0][q[0]];
+        ++set[1][q[1]];
+        ++set[2][q[2]];
+        ++set[3][(306u * q[0] + 601u * q[1] + 117u * q[2]) / 1024u];
+    };
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* p = rgb + size_t(y) * stride;
-        for (int32_t x = 0; x < width; ++x, p += 3) {
-            ++tables[0][p[0]];
-            ++tables[1][p[1]];
-            ++tables[2][p[2]];
-            ++lum[(306u * p[0] + 601u * p[1] + 117u * p[2]) / 1024u];
+        int32_t x = 0;
+        for (; x + 1 < width; x += 2, p += 6) {
+            count(counts[0], p);
+            count(counts[1], p + 3);
         }
+        if (x < width) count(counts[0], p);
     }
+    for (int c = 0; c < 3; ++c)
+        for (int i = 0; i < kHistogramBins; ++i) tables[c][i] = counts[0][c][i] + counts[1][c][i];
+    for (int i = 0; i < kHistogramBins; ++i) lum[i] = counts[0][3][i] + counts[1][3][i];
     if (!h.info.scaleSet) {
         uint32_t highest = 0;
         for (uint32_t* t : {lum, tables[0], tables[1], tables[2]})

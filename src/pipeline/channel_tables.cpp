@@ -197,18 +197,6 @@ int32_t BuildChannelTables(const FILM_PARAMS& params, int bits, const uint8_t* g
             for (int i = 0; i < size; ++i)
                 out->pairGreenBlue[c][size_t(i)] = green[i] | uint32_t{blue[i]} << 16;
         }
-        for (int c = 0; c < 3; ++c) {
-            if (bits != 8) {
-                out->redBlend8[c].clear();
-                continue;
-            }
-            out->redBlend8[c].resize(129 * 256);
-            const uint16_t* t = out->channel[c].data();
-            const uint16_t* r = out->groupUsed[kGroupRed] ? out->group[kGroupRed][c].data() : t;
-            for (int u = 0; u <= 128; ++u)
-                for (int i = 0; i < 256; ++i)
-                    out->redBlend8[c][u * 256 + i] = static_cast<uint16_t>((t[i] * u + r[i] * (128 - u)) >> 7);
-        }
     } catch (const std::bad_alloc&) {
         return kFinishErrOutOfMemory;
     }

@@ -27,11 +27,6 @@ struct CHANNEL_TABLES {
     // whose three values are all 0.
     bool groupUsed[4] = {false, false, false, false};
     std::vector<uint16_t> group[4][3];
-    // 8-bit rows only: the channel value after the red hue group, for every
-    // blend weight u (0..128) and input value, at u x 256 + input:
-    //   (T_c[i] u + redGroup_c[i] (128 - u)) >> 7,
-    // which is T_c[i] itself for u = 128 (the group not acting).
-    std::vector<uint16_t> redBlend8[3];
     // A channel value and hue-group values of each entry side by side, one
     // 32-bit word per entry, so that one load gives both:
     //   pairRed:        T_c (low half) | red group_c (high half),

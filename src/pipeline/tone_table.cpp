@@ -19,6 +19,23 @@ int32_t RoundClamp15(double v) {
     return Clamp15(RoundHalfUpTrunc(v));
 }
 
+// The gamma step of every 15-bit value for one exponent. Kept per thread for
+// the next table with the same exponent (a change of exposure or white
+// balance keeps it), so its 32768 powers are computed once.
+const uint16_t* GammaStep(double gamma) {
+    thread_local double keptGamma = 0.0;   // no gamma step is kept for 0
+    thread_local std::vector<uint16_t> step;
+    if (step.empty() || keptGamma != gamma) {
+        step.resize(kToneTableSize);
+        for (int32_t v = 0; v < kToneTableSize; ++v) {
+            const double g = 32768.0 * std::pow(v / 32767.0, gamma);
+            step[size_t(v)] = static_cast<uint16_t>(g >= 32768.0 ? 32767 : static_cast<int32_t>(g));
+        }
+        keptGamma = gamma;
+    }
+    return step.data();
+}
+
 }  // namespace
 
 void BuildExposureCurve(double ev, int32_t* curve) {
@@ -62,11 +79,10 @@ int32_t BuildToneTable(const uint16_t gains[3], uint16_t exposureNumerator,
     for (int32_t& v : t) v = std::min<int32_t>(cameraToneTable[std::max(v, 0)], 32767);
 
     // 4. Gamma.
+    // 4. Gamma (the values are within 0..32767 here).
     if (gamma > 0.0) {
-        for (int32_t& v : t) {
-            const double g = 32768.0 * std::pow(v / 32767.0, gamma);
-            v = g >= 32768.0 ? 32767 : static_cast<int32_t>(g);
-        }
+        const uint16_t* step = GammaStep(gamma);
+        for (int32_t& v : t) v = step[v];
     }
     for (int32_t i = 0; i < kToneTableSize; ++i) table[i] = static_cast<uint16_t>(t[i]);
     return 0;

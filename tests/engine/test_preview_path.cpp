@@ -643,3 +643,33 @@ TEST(PreviewHistogram, CountsLuminanceAndScale) {
     FillHistogram(rgb, 4, 1, 12, h);
     EXPECT_EQ(h.info.scale, 9u);
 }
+
+// Rows of an odd width (3 x 2 pixels, rows of 12 bytes whose padding is never
+// counted): every pixel counted once, the last of each row too.
+TEST(PreviewHistogram, OddWidthCountsEveryPixelOnce) {
+    const uint8_t rgb[24] = {10, 20, 30, 10, 20, 30, 200, 0, 50, 99, 99, 99,
+                             10, 20, 30, 200, 0, 50, 200, 0, 50, 99, 99, 99};
+    PreviewHistogram h;
+    h.tables.assign(1024, 7);
+    h.info.luminance = h.tables.data();
+    h.info.red = h.tables.data() + 256;
+    h.info.green = h.tables.data() + 512;
+    h.info.blue = h.tables.data() + 768;
+    h.info.scaleSet = 1;   // no smoothing in this range: scale 0
+    h.info.scale = 0;
+    FillHistogram(rgb, 3, 2, 12, h);
+    // (10, 20, 30) three times: luminance (3060 + 12020 + 3510) / 1024 = 18;
+    // (200, 0, 50) three times: (61200 + 5850) / 1024 = 65.
+    EXPECT_EQ(h.info.red[10], 3u);
+    EXPECT_EQ(h.info.red[200], 3u);
+    EXPECT_EQ(h.info.green[20], 3u);
+    EXPECT_EQ(h.info.green[0], 3u);
+    EXPECT_EQ(h.info.blue[30], 3u);
+    EXPECT_EQ(h.info.blue[50], 3u);
+    EXPECT_EQ(h.info.luminance[18], 3u);
+    EXPECT_EQ(h.info.luminance[65], 3u);
+    EXPECT_EQ(h.info.red[99], 0u);
+    uint32_t total = 0;
+    for (int i = 0; i < 256; ++i) total += h.info.luminance[i];
+    EXPECT_EQ(total, 6u);
+}
