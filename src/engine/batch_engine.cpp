@@ -4,9 +4,11 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <system_error>
 
 #include "engine/engine_status.h"
 #include "output/output_writer.h"
+#include "pipeline/band_runner.h"
 #include "pipeline/geometry.h"
 #include "pipeline/iso_noise_filter.h"
 
@@ -57,27 +59,33 @@ void KeepImageBuffer(PageVector<uint16_t>&& buffer) {
     }
 }
 
+// The smallest kept buffer that holds n samples (taken from the kept ones),
+// or an empty one.
+PageVector<uint16_t> TakeKeptImage(size_t n) {
+    std::lock_guard<std::mutex> lock(gKeptMutex);
+    auto best = gKeptImages.end();
+    for (auto it = gKeptImages.begin(); it != gKeptImages.end(); ++it)
+        if (it->size() >= n && (best == gKeptImages.end() || it->size() < best->size())) best = it;
+    if (best == gKeptImages.end()) return {};
+    PageVector<uint16_t> taken = std::move(*best);
+    gKeptImages.erase(best);
+    return taken;
+}
+
 // `buffer` made to hold n samples: itself when it does, else the smallest
 // kept buffer that does (the other one is kept in its place), else a new
 // block. False when memory fails.
 bool ImageBufferOf(PageVector<uint16_t>& buffer, size_t n) {
     if (buffer.size() >= n) return true;
-    PageVector<uint16_t> taken;
-    {
-        std::lock_guard<std::mutex> lock(gKeptMutex);
-        auto best = gKeptImages.end();
-        for (auto it = gKeptImages.begin(); it != gKeptImages.end(); ++it)
-            if (it->size() >= n && (best == gKeptImages.end() || it->size() < best->size())) best = it;
-        if (best != gKeptImages.end()) {
-            taken = std::move(*best);
-            gKeptImages.erase(best);
-        }
-    }
+    PageVector<uint16_t> taken = TakeKeptImage(n);
     KeepImageBuffer(std::move(buffer));
     buffer = std::move(taken);
     // Growing an empty vector copies nothing.
     return EnsureSize(buffer, n);
 }
+
+// Samples of the developed image.
+size_t DevelopedSamples() { return Stride16(ENG_IMAGE_WIDTH) * size_t(ENG_IMAGE_HEIGHT); }
 
 // The writers ask for the path with a 32-bit size; the interface's callback
 // takes 64 bits.
@@ -96,9 +104,33 @@ BatchEngine::BatchEngine() : sensor_(TakeKeptSensor()) {}
 
 BatchEngine::~BatchEngine() {
     ahead_.reset();   // waits for a develop step running ahead on this engine
+    WaitImagePrepared();
     KeepImageBuffer(std::move(image_));
     KeepImageBuffer(std::move(spare_));
     KeepSensor(std::move(sensor_));
+}
+
+void BatchEngine::PrepareImageBuffer() {
+    if (image_.size() >= DevelopedSamples()) return;
+    PageVector<uint16_t> kept = TakeKeptImage(DevelopedSamples());
+    if (!kept.empty()) {
+        KeepImageBuffer(std::move(image_));
+        image_ = std::move(kept);
+        return;
+    }
+    // A new block: mapped and backed with memory on a helper thread while
+    // this one reads the raw file (the develop step would otherwise pay for
+    // every first touch). Without a thread the develop step allocates it.
+    try {
+        preparing_ = StartHelperThread([this] {
+            if (EnsureSize(image_, DevelopedSamples())) PopulateBlock(image_.data(), DevelopedSamples() * sizeof(uint16_t));
+        });
+    } catch (const std::system_error&) {
+    }
+}
+
+void BatchEngine::WaitImagePrepared() {
+    if (preparing_.joinable()) preparing_.join();
 }
 
 void BatchEngine::GiveBackSpare() {
@@ -139,7 +171,9 @@ int BatchEngine::Create(const BATCH_JOB& job) {
     std::memcpy(software_, job.software, sizeof software_);
     software_[sizeof software_ - 1] = 0;
 
-    // The raw file with the batch's own reader.
+    // The raw file with the batch's own reader, the image buffer made ready
+    // meanwhile.
+    PrepareImageBuffer();
     if (int rc = ReadRawFile(reader_, path_, *record_, &raw_.info, sensor_)) return rc;
     picture_ = PictureValuesOf(raw_.info);
     // The core's camera data: the camera parameter file, or the override block.
@@ -192,7 +226,8 @@ int BatchEngine::RunStage(StageId id) {
     switch (id) {
     case StageId::Develop: {
         const size_t stride = Stride16(ENG_IMAGE_WIDTH);
-        if (!ImageBufferOf(image_, stride * ENG_IMAGE_HEIGHT)) return ENG_OUT_OF_MEMORY;
+        WaitImagePrepared();
+        if (!ImageBufferOf(image_, DevelopedSamples())) return ENG_OUT_OF_MEMORY;
         int engineResult = 0;
         gray_.reset();
         const int rc = RawDevelopImage(setup_, image_.data(), stride, &gray_, 2, &engineResult);

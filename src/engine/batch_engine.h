@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "engine/development_run.h"
@@ -64,6 +65,11 @@ private:
     // spare_ (the image a reduction, rotation or enlargement left behind)
     // goes back to the kept buffers.
     void GiveBackSpare();
+    // The buffer for the develop step: a kept one, or a new one made ready
+    // on a helper thread while the raw file is read; the develop step waits
+    // for it.
+    void PrepareImageBuffer();
+    void WaitImagePrepared();
     // The 8-bit image after the dither step: in the 16-bit image's memory.
     uint8_t* Image8() { return reinterpret_cast<uint8_t*>(image_.data()); }
     const uint8_t* Image8() const { return reinterpret_cast<const uint8_t*>(image_.data()); }
@@ -103,6 +109,7 @@ private:
     int32_t imageBits_ = 16;
     BatchPhase phase_ = BatchPhase::None;
     std::unique_ptr<BatchLookahead> ahead_;   // runs this engine's develop step ahead
+    std::thread preparing_;                  // makes image_ ready (PrepareImageBuffer)
 };
 
 // The process-wide batch engine, or nullptr.

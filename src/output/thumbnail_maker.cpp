@@ -96,7 +96,7 @@ int ThumbnailMaker::create(int32_t width, int32_t height) {
     height_ = height;
     plan_ = PlanThumbnail(width, height);
     if (!plan_.usable()) return kCannotMake;
-    band_.assign(size_t(plan_.reducedWidth) * 3, 0);
+    band_.assign(size_t(plan_.reducedWidth) * plan_.factor * 3, 0);
     reduced_.assign(size_t(plan_.reducedWidth) * plan_.reducedHeight * 3, 0);
     return 0;
 }
@@ -108,19 +108,23 @@ int32_t ThumbnailMaker::addRow(const uint8_t* rgb) {
     const int32_t n = plan_.factor;
     if (reducedRows_ < plan_.reducedHeight) {
         const int32_t rw = plan_.reducedWidth;
-        for (int32_t c = 0; c < rw; ++c) {
-            const uint8_t* p = rgb + size_t(c) * n * 3;
-            uint32_t* s = &band_[size_t(c) * 3];
-            for (int32_t k = 0; k < n; ++k, p += 3) {
-                s[0] += p[0];
-                s[1] += p[1];
-                s[2] += p[2];
-            }
-        }
+        // The band's rows are added sample by sample (a loop the vectoriser
+        // takes); the columns of each block are added when the band is full.
+        uint16_t* sums = band_.data();
+        for (size_t i = 0; i < band_.size(); ++i) sums[i] = static_cast<uint16_t>(sums[i] + rgb[i]);
         if (++bandRows_ == n) {
             const uint32_t area = uint32_t(n) * uint32_t(n);
             uint8_t* out = &reduced_[size_t(reducedRows_) * rw * 3];
-            for (size_t i = 0; i < size_t(rw) * 3; ++i) out[i] = uint8_t(band_[i] / area);
+            for (int32_t c = 0; c < rw; ++c) {
+                const uint16_t* p = sums + size_t(c) * n * 3;
+                uint32_t s[3] = {0, 0, 0};
+                for (int32_t k = 0; k < n; ++k, p += 3) {
+                    s[0] += p[0];
+                    s[1] += p[1];
+                    s[2] += p[2];
+                }
+                for (int ch = 0; ch < 3; ++ch) out[size_t(c) * 3 + size_t(ch)] = uint8_t(s[ch] / area);
+            }
             std::fill(band_.begin(), band_.end(), 0);
             bandRows_ = 0;
             ++reducedRows_;

@@ -42,11 +42,15 @@ public:
     bool finish(std::vector<uint8_t>* canvas, ThumbRect* rect);
 
     const ThumbPlan& plan() const { return plan_; }
+    // The block-average reduction so far (reducedWidth x reducedHeight x 3).
+    const std::vector<uint8_t>& reduced() const { return reduced_; }
 
 private:
     int32_t width_ = 0, height_ = 0, received_ = 0;
     ThumbPlan plan_;
-    std::vector<uint32_t> band_;     // per reduced pixel and channel, sums of the band
+    // Sums of the band's rows per sample of the columns in use (at most 64
+    // rows of 255: they fit 16 bits).
+    std::vector<uint16_t> band_;
     int32_t bandRows_ = 0;
     std::vector<uint8_t> reduced_;   // reducedWidth x reducedHeight x 3
     int32_t reducedRows_ = 0;

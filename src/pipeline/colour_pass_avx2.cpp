@@ -132,9 +132,27 @@ AVX2_FN __m256i Entries(const int32_t* index, const uint16_t* in) {
                              index[in[18]], index[in[21]]);
 }
 
-// Eight node components at the given offsets.
-AVX2_FN __m256i Nodes(const int32_t* n, const int32_t* at) {
-    return _mm256_setr_epi32(n[at[0]], n[at[1]], n[at[2]], n[at[3]], n[at[4]], n[at[5]], n[at[6]], n[at[7]]);
+// The three components of the nodes at eight offsets, one vector per
+// component: each node's three values in one masked read (the fourth lane
+// is not read, so the table's last node is read within the table), then
+// two four-by-four transposes.
+AVX2_FN void Corners(const int32_t* nodes, const int32_t* at, __m256i c[3]) {
+    const __m128i three = _mm_setr_epi32(-1, -1, -1, 0);
+    __m128i half[2][3];
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+        const __m128i a = _mm_maskload_epi32(nodes + at[4 * h], three);
+        const __m128i b = _mm_maskload_epi32(nodes + at[4 * h + 1], three);
+        const __m128i d = _mm_maskload_epi32(nodes + at[4 * h + 2], three);
+        const __m128i e = _mm_maskload_epi32(nodes + at[4 * h + 3], three);
+        const __m128i ab01 = _mm_unpacklo_epi32(a, b), de01 = _mm_unpacklo_epi32(d, e);
+        const __m128i ab23 = _mm_unpackhi_epi32(a, b), de23 = _mm_unpackhi_epi32(d, e);
+        half[h][0] = _mm_unpacklo_epi64(ab01, de01);
+        half[h][1] = _mm_unpackhi_epi64(ab01, de01);
+        half[h][2] = _mm_unpacklo_epi64(ab23, de23);
+    }
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) c[k] = _mm256_set_m128i(half[1][k], half[0][k]);
 }
 
 // Tetrahedral lookup of eight interleaved pixels (any 16-bit samples, held
@@ -180,13 +198,12 @@ AVX2_FN void LookupEight(const RowLookup& l, const uint16_t* in, __m256i out[3])
         _mm256_store_si256(reinterpret_cast<__m256i*>(at[1]), first);
         _mm256_store_si256(reinterpret_cast<__m256i*>(at[2]), second);
         _mm256_store_si256(reinterpret_cast<__m256i*>(at[3]), last);
+        __m256i corner[4][3];
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j) Corners(l.nodes, at[j], corner[j]);
 #pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
-            const int32_t* n = l.nodes + k;
-            const __m256i c0 = Nodes(n, at[0]);
-            const __m256i c1 = Nodes(n, at[1]);
-            const __m256i c2 = Nodes(n, at[2]);
-            const __m256i c3 = Nodes(n, at[3]);
+            const __m256i c0 = corner[0][k], c1 = corner[1][k], c2 = corner[2][k], c3 = corner[3][k];
             __m256i s = _mm256_add_epi32(_mm256_slli_epi32(c0, 14), half);
             s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_sub_epi32(c1, c0), fmax));
             s = _mm256_add_epi32(s, _mm256_mullo_epi32(_mm256_sub_epi32(c2, c1), fmid));

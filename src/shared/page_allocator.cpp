@@ -36,6 +36,16 @@ void* AllocateZeroedBlock(size_t bytes) {
     return block;
 }
 
+void PopulateBlock(void* block, size_t bytes) {
+    if (!block || bytes == 0) return;
+#ifdef MADV_POPULATE_WRITE
+    if (bytes >= kPageBlockThreshold && madvise(block, RoundUp(bytes, kHugePage), MADV_POPULATE_WRITE) == 0) return;
+#endif
+    // Without the kernel's help: one write per page, of the zero already there.
+    volatile unsigned char* p = static_cast<unsigned char*>(block);
+    for (size_t i = 0; i < bytes; i += 4096) p[i] = 0;
+}
+
 void FreeZeroedBlock(void* block, size_t bytes) {
     if (!block) return;
     if (bytes == 0) bytes = 1;

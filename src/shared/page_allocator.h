@@ -25,6 +25,10 @@ void* AllocateZeroedBlock(size_t bytes);
 void FreeZeroedBlock(void* block, size_t bytes);
 // Blocks from this size on are mapped from the kernel.
 constexpr size_t kPageBlockThreshold = size_t(1) << 20;
+// Makes the kernel back `bytes` bytes of a block from AllocateZeroedBlock
+// with memory now (the first-touch cost paid up front, for instance on a
+// thread that has nothing else to do). The contents stay zero.
+void PopulateBlock(void* block, size_t bytes);
 
 template <typename T>
 struct PageAllocator {

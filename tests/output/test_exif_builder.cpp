@@ -363,6 +363,38 @@ TEST(ThumbnailMaker, UniformImageFillsItsRectangle) {
     }
 }
 
+// The reduction is the truncated average of each whole n x n block (rows
+// and columns past the last whole block are left out), for factors from 1 to
+// the largest, 64, whose sums of 64 x 64 samples of 255 are the largest.
+TEST(ThumbnailMaker, ReductionIsTheBlockAverage) {
+    struct Case { int32_t w, h, factor; };
+    for (Case c : {Case{150, 100, 1}, Case{641, 433, 3}, Case{3008, 2000, 16}, Case{2000, 3008, 12},
+                   Case{10400, 7900, 64}}) {
+        ThumbnailMaker m;
+        ASSERT_EQ(m.create(c.w, c.h), 0);
+        ASSERT_EQ(m.plan().factor, c.factor) << c.w;
+        const int32_t n = c.factor, rw = c.w / n, rh = c.h / n;
+        // Samples from a hash of their place; the largest case mostly 255.
+        auto sample = [&](int32_t x, int32_t y, int ch) {
+            const uint32_t v = (uint32_t(x) * 2654435761u) ^ (uint32_t(y) * 40503u) ^ uint32_t(ch * 97);
+            return uint8_t(c.factor == 64 && (v >> 7) % 8 != 0 ? 255 : (v >> 11));
+        };
+        std::vector<uint32_t> sums(size_t(rw) * rh * 3, 0);
+        std::vector<uint8_t> row(size_t(c.w) * 3);
+        for (int32_t y = 0; y < c.h; ++y) {
+            for (int32_t x = 0; x < c.w; ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    row[size_t(x) * 3 + size_t(ch)] = sample(x, y, ch);
+                    if (x / n < rw && y / n < rh) sums[(size_t(y / n) * rw + size_t(x / n)) * 3 + size_t(ch)] += sample(x, y, ch);
+                }
+            m.addRow(row.data());
+        }
+        ASSERT_EQ(m.reduced().size(), sums.size());
+        for (size_t i = 0; i < sums.size(); ++i)
+            ASSERT_EQ(m.reduced()[i], sums[i] / uint32_t(n * n)) << c.w << " at " << i;
+    }
+}
+
 TEST(ThumbnailMaker, BlockAverageThenFitOnWholeSteps) {
     // 638 x 318: n = 2, reduced 319 x 159, target 160 x 80 at (0, 20). Source
     // column and row positions j * 318 / 159 = 2 j fall on whole pixels

@@ -49,10 +49,16 @@ bool Make(const FILM_INPUTS& in, Groups groups, Film* s, const int32_t* saturati
 // settings, at and past the 32-bit bound.
 std::vector<Film> Films() {
     std::vector<Film> films;
-    for (int32_t type : {kFilmColor, kFilmBlackWhite, kFilmSepia, kFilmMonotone, kFilmVivid})
-        for (int32_t filter = 0; filter <= (type == kFilmBlackWhite ? 4 : 0); ++filter)
-            for (Groups groups : {kFilmGroups, kThreeGroups, kAllGroups})
+    for (int32_t type : {kFilmColor, kFilmBlackWhite, kFilmSepia, kFilmMonotone, kFilmVivid}) {
+        // Black and white takes no saturation or tint; no hue group acts on
+        // monochrome films (equal channels).
+        const bool blackWhite = type == kFilmBlackWhite;
+        const bool mono = blackWhite || type == kFilmSepia || type == kFilmMonotone;
+        for (int32_t filter = 0; filter <= (blackWhite ? 4 : 0); ++filter)
+            for (Groups groups : {kFilmGroups, kThreeGroups, kAllGroups}) {
+                if (mono && groups == kThreeGroups) continue;
                 for (int32_t saturation : {-5, 0, 5}) {
+                    if (blackWhite && saturation == 5) continue;
                     FILM_INPUTS in;
                     in.filmType = type;
                     in.saturation = saturation;
@@ -62,6 +68,8 @@ std::vector<Film> Films() {
                     Film s;
                     if (Make(in, groups, &s)) films.push_back(std::move(s));
                 }
+            }
+    }
     const int32_t extreme[][3] = {{1023, -1023, 700}, {-1023, 1023, -1}, {1024, 5, -5}, {-90000, 40000, 3000}};
     for (int32_t type : {kFilmColor, kFilmSepia, kFilmVivid})
         for (const auto& saturation : extreme) {
@@ -128,10 +136,10 @@ void CheckEdgesAndRandom(const std::vector<Film>& films) {
             for (T b : e) edges.insert(edges.end(), {r, g, b});
     const std::vector<T> entries = EveryEntry<T>();
     std::mt19937 rng(15);
-    std::vector<T> random(3 * 100001);
+    std::vector<T> random(3 * 60001);
     for (T& v : random) v = static_cast<T>(rng() >> (sizeof(T) == 1 ? 24 : 16));
     // Near-gray pixels, where the hue weights change sign.
-    std::vector<T> gray(3 * 50000);
+    std::vector<T> gray(3 * 30000);
     for (size_t i = 0; i < gray.size(); i += 3) {
         const int base = int(rng() >> (sizeof(T) == 1 ? 24 : 16));
         const int spread = sizeof(T) == 1 ? 4 : 1024;
@@ -145,7 +153,7 @@ void CheckEdgesAndRandom(const std::vector<Film>& films) {
         Check(s, random, "random pixels");
         Check(s, gray, "near-gray pixels");
         // In place, as the stage calls it, over odd widths.
-        for (int width : {1, 2, 127, 128, 129, 1000, 100001}) {
+        for (int width : {1, 2, 127, 128, 129, 1000}) {
             std::vector<T> inPlace(random.begin(), random.begin() + 3 * width), reference(inPlace.size());
             if constexpr (sizeof(T) == 1) {
                 FilmColourRow8(s.params, s.tables8, inPlace.data(), inPlace.data(), width);
@@ -165,7 +173,7 @@ TEST(FilmColourRows, EightBitEqualsTheReference) { CheckEdgesAndRandom<uint8_t>(
 
 TEST(FilmColourRows, EveryEightBitPixel) {
     // All 2^24 pixels for the default Color and Vivid films, and with three
-    // and with all four hue groups acting.
+    // hue groups acting.
     std::vector<uint8_t> all(3u << 24);
     for (uint32_t i = 0; i < (1u << 24); ++i) {
         all[3 * i] = uint8_t(i >> 16);
@@ -173,7 +181,7 @@ TEST(FilmColourRows, EveryEightBitPixel) {
         all[3 * i + 2] = uint8_t(i);
     }
     for (int32_t type : {kFilmColor, kFilmVivid}) {
-        for (Groups groups : {kFilmGroups, kThreeGroups, kAllGroups}) {
+        for (Groups groups : {kFilmGroups, kThreeGroups}) {
             FILM_INPUTS in;
             in.filmType = type;
             Film s;

@@ -1,9 +1,14 @@
 // Page allocator: a grown vector reads as zero past its old elements (as a
 // value-initialising vector would), keeps its elements when it moves to a
-// larger block, and large blocks start on a 2 MiB boundary.
+// larger block, large blocks start on a 2 MiB boundary, and a populated
+// block is resident.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <vector>
 
 #include "shared/page_allocator.h"
 
@@ -27,6 +32,25 @@ TEST(PageAllocator, LargeBlocksAreAlignedForHugePages) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(v.data()) % (uintptr_t(2) << 20), 0u);
     v.back() = 1;   // the whole block is writable
     EXPECT_EQ(v.back(), 1);
+}
+
+// A populated block is backed with memory (every page resident) and still
+// reads as zero; small blocks (from calloc) too.
+TEST(PageAllocator, PopulatedBlocksAreResidentAndZero) {
+    for (size_t bytes : {size_t(5000), kPageBlockThreshold * 3 + 5}) {
+        void* block = AllocateZeroedBlock(bytes);
+        ASSERT_NE(block, nullptr);
+        PopulateBlock(block, bytes);
+        const size_t page = size_t(sysconf(_SC_PAGESIZE));
+        const uintptr_t first = reinterpret_cast<uintptr_t>(block) / page * page;
+        const size_t span = reinterpret_cast<uintptr_t>(block) + bytes - first;
+        std::vector<unsigned char> resident((span + page - 1) / page);
+        ASSERT_EQ(mincore(reinterpret_cast<void*>(first), span, resident.data()), 0);
+        for (size_t i = 0; i < resident.size(); ++i) ASSERT_TRUE(resident[i] & 1) << bytes << " page " << i;
+        const unsigned char* p = static_cast<const unsigned char*>(block);
+        for (size_t i = 0; i < bytes; ++i) ASSERT_EQ(p[i], 0) << bytes << " at " << i;
+        FreeZeroedBlock(block, bytes);
+    }
 }
 
 TEST(PageAllocator, ImpossibleSizesThrow) {
