@@ -62,7 +62,9 @@ namespace {
 // (gv^2 + gh^2) >> 2 >= t2 (gradients of the high bytes at 16 bits, at most
 // 2 x 255^2); t2 = 0 passes every pixel.  An unsharpened pixel goes through
 // the same conversion with its own Y, which gives back its u and v.
-template <typename T>
+// TestAll false: t2 is 0, so every pixel passes and the gradients are not
+// needed.
+template <typename T, bool TestAll>
 LUMIDESK_ROW_BODY void Sharpen32(const T* C, const int32_t* L0, const int32_t* L1, const int32_t* L2,
                                  const int32_t* L3, const int32_t* L4, int width, int32_t k, int32_t t2,
                                  T* __restrict out) {
@@ -72,9 +74,12 @@ LUMIDESK_ROW_BODY void Sharpen32(const T* C, const int32_t* L0, const int32_t* L
         const int32_t Y = L2[x];
         const int32_t u = int32_t{C[3 * x]} - Y;
         const int32_t v = int32_t{C[3 * x + 2]} - Y;
-        const int32_t gv = (L1[x] >> kShift) - (L3[x] >> kShift);
-        const int32_t gh = (L2[x - 1] >> kShift) - (L2[x + 1] >> kShift);
-        const bool pass = ((gv * gv + gh * gh) >> 2) >= t2;
+        bool pass = true;
+        if constexpr (TestAll) {
+            const int32_t gv = (L1[x] >> kShift) - (L3[x] >> kShift);
+            const int32_t gh = (L2[x - 1] >> kShift) - (L2[x + 1] >> kShift);
+            pass = ((gv * gv + gh * gh) >> 2) >= t2;
+        }
         const int32_t sum = 128 * Y + 32 * (L1[x - 1] + L1[x + 1] + L3[x - 1] + L3[x + 1]) +
                             16 * (L0[x] + L4[x] + L2[x - 2] + L2[x + 2]) +
                             2 * (L0[x - 2] + L0[x + 2] + L4[x - 2] + L4[x + 2]);
@@ -91,12 +96,18 @@ LUMIDESK_ROW_BODY void Sharpen32(const T* C, const int32_t* L0, const int32_t* L
 LUMIDESK_ROW_PASS
 void SharpenRow32(const uint16_t* C, const int32_t* L0, const int32_t* L1, const int32_t* L2, const int32_t* L3,
                   const int32_t* L4, int width, int32_t k, int32_t t2, uint16_t* __restrict out) {
-    Sharpen32(C, L0, L1, L2, L3, L4, width, k, t2, out);
+    if (t2 == 0)
+        Sharpen32<uint16_t, false>(C, L0, L1, L2, L3, L4, width, k, t2, out);
+    else
+        Sharpen32<uint16_t, true>(C, L0, L1, L2, L3, L4, width, k, t2, out);
 }
 LUMIDESK_ROW_PASS
 void SharpenRow32(const uint8_t* C, const int32_t* L0, const int32_t* L1, const int32_t* L2, const int32_t* L3,
                   const int32_t* L4, int width, int32_t k, int32_t t2, uint8_t* __restrict out) {
-    Sharpen32(C, L0, L1, L2, L3, L4, width, k, t2, out);
+    if (t2 == 0)
+        Sharpen32<uint8_t, false>(C, L0, L1, L2, L3, L4, width, k, t2, out);
+    else
+        Sharpen32<uint8_t, true>(C, L0, L1, L2, L3, L4, width, k, t2, out);
 }
 
 }  // namespace
