@@ -10,6 +10,16 @@ namespace lumidesk {
 
 namespace {
 
+// The monochrome mix's sum y (weights x 128) on the row's scale: clamped to
+// 0..65535 for 16-bit rows, 0..255 for 8-bit rows.
+template <bool Wide>
+inline int32_t MonochromeLevel(int32_t y) {
+    if constexpr (Wide)
+        return y < 0 ? 0 : y >= 8388608 ? 65535 : (y >> 7);
+    else
+        return y < 0 ? 0 : y < 32768 ? (y >> 7) : 255;
+}
+
 // Pixels are handled in chunks, one step after the other over the chunk, so
 // that each step is a short branch-free loop.
 constexpr int kChunk = 256;
@@ -42,11 +52,7 @@ void FilmColourRowSteps(const FILM_PARAMS& p, const CHANNEL_TABLES& tb, const T*
         if (mono) {
             for (int i = 0; i < n; ++i) {
                 const int32_t y = mR * src[3 * i] + mG * src[3 * i + 1] + mB * src[3 * i + 2];
-                int32_t m;
-                if constexpr (Wide)
-                    m = y < 0 ? 0 : y >= 8388608 ? 65535 : (y >> 7);
-                else
-                    m = y < 0 ? 0 : y < 32768 ? (y >> 7) : 255;
+                const int32_t m = MonochromeLevel<Wide>(y);
                 ck.in[0][i] = ck.in[1][i] = ck.in[2][i] = m;
             }
         } else {
@@ -152,11 +158,7 @@ void FilmColourRowFused(const FILM_PARAMS& p, const CHANNEL_TABLES& tb, const T*
         int32_t v[3];
         if (mono) {
             const int32_t y = mR * in[0] + mG * in[1] + mB * in[2];
-            int32_t m;
-            if constexpr (Wide)
-                m = y < 0 ? 0 : y >= 8388608 ? 65535 : (y >> 7);
-            else
-                m = y < 0 ? 0 : y < 32768 ? (y >> 7) : 255;
+            const int32_t m = MonochromeLevel<Wide>(y);
             v[0] = v[1] = v[2] = m;
         } else {
             v[0] = in[0];
@@ -229,11 +231,7 @@ LUMIDESK_ROW_BODY void PairedBody(const PairedSetup& k, const T* __restrict in, 
         int32_t v0, v1, v2;
         if constexpr (Mono) {
             const int32_t y = mR * in[3 * i] + mG * in[3 * i + 1] + mB * in[3 * i + 2];
-            int32_t m;
-            if constexpr (Wide)
-                m = y < 0 ? 0 : y >= 8388608 ? 65535 : (y >> 7);
-            else
-                m = y < 0 ? 0 : y < 32768 ? (y >> 7) : 255;
+            const int32_t m = MonochromeLevel<Wide>(y);
             v0 = v1 = v2 = m;
         } else {
             v0 = in[3 * i];
