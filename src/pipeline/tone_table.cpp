@@ -78,7 +78,6 @@ int32_t BuildToneTable(const uint16_t gains[3], uint16_t exposureNumerator,
     // range is 15 bits.
     for (int32_t& v : t) v = std::min<int32_t>(cameraToneTable[std::max(v, 0)], 32767);
 
-    // 4. Gamma.
     // 4. Gamma (the values are within 0..32767 here).
     if (gamma > 0.0) {
         const uint16_t* step = GammaStep(gamma);
