@@ -31,16 +31,21 @@ std::unique_ptr<ENHANCE_PARAM> Record() {
     return p;
 }
 
+// Prepares the file and develops every row of it.
+void DevelopWholeFile(benchmark::State& state, int32_t id, ENHANCE_PARAM* p) {
+    int32_t rows = 0;
+    if (EngPrepareFile(id, p) || EngBeginDevelop(id, &rows)) state.SkipWithError("prepare");
+    for (int32_t r = 0; r <= rows; ++r) EngDevelopRow(id, r);
+    if (EngEndDevelop(id, 0)) state.SkipWithError("end");
+}
+
 void BM_OpenInPreview(benchmark::State& state) {
     EngCreatePreviewEngine();
     int32_t id = 0;
     EngOpenFile(RawPath().c_str(), &id);
     auto p = Record();
     for (auto _ : state) {
-        int32_t rows = 0;
-        if (EngPrepareFile(id, p.get()) || EngBeginDevelop(id, &rows)) state.SkipWithError("prepare");
-        for (int32_t r = 0; r <= rows; ++r) EngDevelopRow(id, r);
-        if (EngEndDevelop(id, 0)) state.SkipWithError("end");
+        DevelopWholeFile(state, id, p.get());
         state.PauseTiming();
         EngReleaseFile(id);
         state.ResumeTiming();
@@ -98,10 +103,7 @@ void BM_OpenToFirstView(benchmark::State& state) {
     EngOpenFile(RawPath().c_str(), &id);
     auto p = Record();
     for (auto _ : state) {
-        int32_t rows = 0;
-        if (EngPrepareFile(id, p.get()) || EngBeginDevelop(id, &rows)) state.SkipWithError("prepare");
-        for (int32_t r = 0; r <= rows; ++r) EngDevelopRow(id, r);
-        if (EngEndDevelop(id, 0)) state.SkipWithError("end");
+        DevelopWholeFile(state, id, p.get());
         p->redoSmallPreview = 1;
         p->redoColour = 1;
         VIEW_REQUEST req{0, 0, 1504, 1000, 50, 0};

@@ -20,28 +20,14 @@ ColouredViewCache::Overlap ColouredViewCache::OverlapOf(const Place& now, const 
     return o;
 }
 
-bool ColouredViewCache::SameTable(const COLOUR_PASS& pass) const {
-    return pass.table.nodes == lookup_.nodes && pass.table.interval == lookup_.interval &&
-           pass.table.fraction == lookup_.fraction;
-}
-
 bool ColouredViewCache::SamePass(const COLOUR_PASS& pass) const {
-    return std::equal(gains_, gains_ + 3, pass.gains) && pass.table.nodes == nodes_ &&
-           pass.table.interval == interval_ && pass.table.fraction == fraction_ && pass.toneTable == tone_;
+    return std::equal(gains_, gains_ + 3, pass.gains) && table_.SameAs(pass.table) && pass.toneTable == tone_;
 }
 
 void ColouredViewCache::KeepPass(const COLOUR_PASS& pass) {
     std::copy(pass.gains, pass.gains + 3, gains_);
-    nodes_ = pass.table.nodes;
-    interval_ = pass.table.interval;
-    fraction_ = pass.table.fraction;
+    table_.Keep(pass.table);
     tone_ = pass.toneTable;
-}
-
-void ColouredViewCache::KeepTable(const COLOUR_PASS& pass) {
-    lookup_.nodes = pass.table.nodes;
-    lookup_.interval = pass.table.interval;
-    lookup_.fraction = pass.table.fraction;
 }
 
 bool ColouredViewCache::Reuse(const COLOUR_PASS& pass, int32_t width, int32_t height, int32_t zoom, int64_t g,
@@ -55,7 +41,7 @@ bool ColouredViewCache::Reuse(const COLOUR_PASS& pass, int32_t width, int32_t he
 bool ColouredViewCache::CutNotNeeded(const COLOUR_PASS& pass, int32_t width, int32_t height, int32_t zoom,
                                      int64_t g, int64_t m) {
     const Place place{width, height, zoom, g, m};
-    if (!lookup_.valid || !(lookup_.place == place) || !SameTable(pass)) return false;
+    if (!lookup_.valid || !(lookup_.place == place) || !lookup_.table.SameAs(pass.table)) return false;
     if (valid_ && !OverlapOf(place, place_).empty() && SamePass(pass)) return false;
     return EnsureSize(next(), Stride16(width) * size_t(height));
 }
@@ -70,7 +56,7 @@ void ColouredViewCache::Colour(const COLOUR_PASS& pass, int32_t width, int32_t h
     } else {
         // The values move in place, so only within rows of one length.
         const bool byLookup = lookup_.valid && !looked.empty() &&
-                              Stride16(width) == Stride16(lookup_.place.width) && SameTable(pass) &&
+                              Stride16(width) == Stride16(lookup_.place.width) && lookup_.table.SameAs(pass.table) &&
                               ColourByLookup(pass, place, looked, threads);
         if (!byLookup) ColourAfresh(pass, place, threads);
         KeepPass(pass);
@@ -102,7 +88,7 @@ void ColouredViewCache::ColourAfresh(const COLOUR_PASS& pass, const Place& place
             }
         },
         threads);
-    KeepTable(pass);
+    lookup_.table.Keep(pass.table);
     lookup_.place = place;
     lookup_.valid = true;
 }

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/kept_colour_table.h"
 #include "pipeline/colour_pass.h"
 #include "shared/page_allocator.h"
 
@@ -94,15 +95,11 @@ private:
         bool valid = false;
         Place place;
         PageVector<int16_t> values;   // rows of Stride16(place.width) values, bottom row first
-        std::vector<int32_t> nodes;
-        std::vector<uint8_t> interval;
-        std::vector<uint16_t> fraction;
+        KeptColourTable table;
     };
 
     bool SamePass(const COLOUR_PASS& pass) const;
-    bool SameTable(const COLOUR_PASS& pass) const;
     void KeepPass(const COLOUR_PASS& pass);
-    void KeepTable(const COLOUR_PASS& pass);
     // Colours next() from the kept lookup values moved to `place` (the part
     // `overlap` of it) and the lookup of the rest; false when the values
     // could not be kept (memory), nothing done then.
@@ -119,9 +116,7 @@ private:
     bool valid_ = false;
     Place place_;
     // What the colour rows read of the pass that coloured the kept view.
-    std::vector<int32_t> nodes_;
-    std::vector<uint8_t> interval_;
-    std::vector<uint16_t> fraction_;
+    KeptColourTable table_;
     std::vector<uint16_t> tone_;
     uint16_t gains_[3] = {0, 0, 0};
     KeptLookup lookup_;

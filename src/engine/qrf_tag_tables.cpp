@@ -47,27 +47,17 @@ uint32_t DecimalTextValue(const uint8_t* s, size_t n) {
     return v;
 }
 
-}  // namespace
-
-bool KeepIfd0(RAW_IFD0& d, const EntryValue& v) {
+// The image fields that IFD0 and the raw image directory both have: the
+// same tags kept in record fields of the same names.
+template <typename Dir>
+bool KeepImageField(Dir& d, const EntryValue& v) {
     switch (v.e.tag) {
     case tag::kNewSubfileType: KeepU32(d.newSubfileType, v); return true;
     case tag::kImageWidth: KeepU32(d.imageWidth, v); return true;
     case tag::kImageLength: KeepU32(d.imageLength, v); return true;
-    case tag::kBitsPerSample:
-        d.hasBitsPerSample = 1;
-        for (size_t i = 0; i < 3; ++i)
-            d.bitsPerSample[i] = (v.e.type == RAW_TYPE_SHORT && 2 * i + 1 < v.bytes.size())
-                                     ? Read16(v.bytes.data() + 2 * i, v.order)
-                                     : uint16_t(i == 0 ? v.number() : 0);
-        return true;
     case tag::kCompression: KeepU16(d.compression, v); return true;
     case tag::kPhotometric: KeepU16(d.photometric, v); return true;
-    case tag::kImageDescription: d.hasImageDescription = 1; v.text(d.imageDescription, sizeof d.imageDescription); return true;
-    case tag::kMake: d.hasMake = 1; v.text(d.make, sizeof d.make); return true;
-    case tag::kModel: d.hasModel = 1; v.text(d.model, sizeof d.model); return true;
     case tag::kStripOffsets: KeepU32(d.stripOffsets, v); return true;
-    case tag::kOrientation: KeepU16(d.orientation, v); return true;
     case tag::kSamplesPerPixel: KeepU16(d.samplesPerPixel, v); return true;
     case tag::kRowsPerStrip: KeepU32(d.rowsPerStrip, v); return true;
     case tag::kStripByteCounts: KeepU32(d.stripByteCounts, v); return true;
@@ -75,6 +65,26 @@ bool KeepIfd0(RAW_IFD0& d, const EntryValue& v) {
     case tag::kYResolution: KeepRational(d.yResolution, v); return true;
     case tag::kPlanarConfiguration: KeepU16(d.planarConfiguration, v); return true;
     case tag::kResolutionUnit: KeepU16(d.resolutionUnit, v); return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool KeepIfd0(RAW_IFD0& d, const EntryValue& v) {
+    if (KeepImageField(d, v)) return true;
+    switch (v.e.tag) {
+    case tag::kBitsPerSample:
+        d.hasBitsPerSample = 1;
+        for (size_t i = 0; i < 3; ++i)
+            d.bitsPerSample[i] = (v.e.type == RAW_TYPE_SHORT && 2 * i + 1 < v.bytes.size())
+                                     ? Read16(v.bytes.data() + 2 * i, v.order)
+                                     : uint16_t(i == 0 ? v.number() : 0);
+        return true;
+    case tag::kImageDescription: d.hasImageDescription = 1; v.text(d.imageDescription, sizeof d.imageDescription); return true;
+    case tag::kMake: d.hasMake = 1; v.text(d.make, sizeof d.make); return true;
+    case tag::kModel: d.hasModel = 1; v.text(d.model, sizeof d.model); return true;
+    case tag::kOrientation: KeepU16(d.orientation, v); return true;
     case tag::kSoftware: d.hasSoftware = 1; v.text(d.software, sizeof d.software); return true;
     case tag::kDateTime: d.hasDateTime = 1; v.text(d.dateTime, sizeof d.dateTime); return true;
     case tag::kSubIfds: KeepU32(d.subIfds, v); return true;
@@ -86,21 +96,9 @@ bool KeepIfd0(RAW_IFD0& d, const EntryValue& v) {
 }
 
 bool KeepRawDir(RAW_IMAGE_DIR& d, const EntryValue& v) {
+    if (KeepImageField(d, v)) return true;
     switch (v.e.tag) {
-    case tag::kNewSubfileType: KeepU32(d.newSubfileType, v); return true;
-    case tag::kImageWidth: KeepU32(d.imageWidth, v); return true;
-    case tag::kImageLength: KeepU32(d.imageLength, v); return true;
     case tag::kBitsPerSample: KeepU16(d.bitsPerSample, v); return true;
-    case tag::kCompression: KeepU16(d.compression, v); return true;
-    case tag::kPhotometric: KeepU16(d.photometric, v); return true;
-    case tag::kStripOffsets: KeepU32(d.stripOffsets, v); return true;
-    case tag::kSamplesPerPixel: KeepU16(d.samplesPerPixel, v); return true;
-    case tag::kRowsPerStrip: KeepU32(d.rowsPerStrip, v); return true;
-    case tag::kStripByteCounts: KeepU32(d.stripByteCounts, v); return true;
-    case tag::kXResolution: KeepRational(d.xResolution, v); return true;
-    case tag::kYResolution: KeepRational(d.yResolution, v); return true;
-    case tag::kPlanarConfiguration: KeepU16(d.planarConfiguration, v); return true;
-    case tag::kResolutionUnit: KeepU16(d.resolutionUnit, v); return true;
     case tag::kCfaRepeatPatternDim:
         d.cfaRepeatPatternDim.present = 1;
         d.cfaRepeatPatternDim.value = v.bytes.size() >= 4 ? Read32(v.bytes.data(), v.order) : v.number();

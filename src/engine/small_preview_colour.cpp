@@ -8,8 +8,7 @@ namespace lumidesk {
 void SmallPreviewColour::Colour(const COLOUR_PASS& pass, const uint16_t* in, size_t inStride, uint16_t* out,
                                 size_t outStride, int32_t width, int32_t height, int threads) {
     const size_t stride = 3 * size_t(width);
-    const bool keep = valid_ && width == width_ && height == height_ && pass.table.nodes == nodes_ &&
-                      pass.table.interval == interval_ && pass.table.fraction == fraction_;
+    const bool keep = valid_ && width == width_ && height == height_ && table_.SameAs(pass.table);
     if (!keep) {
         valid_ = false;
         if (!EnsureSize(values_, stride * size_t(height))) {
@@ -31,9 +30,7 @@ void SmallPreviewColour::Colour(const COLOUR_PASS& pass, const uint16_t* in, siz
         threads);
     lookedUpPixels_ = keep ? 0 : int64_t(width) * height;
     if (!keep) {
-        nodes_ = pass.table.nodes;
-        interval_ = pass.table.interval;
-        fraction_ = pass.table.fraction;
+        table_.Keep(pass.table);
         width_ = width;
         height_ = height;
         valid_ = true;

@@ -10,8 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
+#include "engine/kept_colour_table.h"
 #include "pipeline/colour_pass.h"
 #include "shared/page_allocator.h"
 
@@ -36,9 +36,7 @@ private:
     bool valid_ = false;
     int32_t width_ = 0, height_ = 0;
     PageVector<int16_t> values_;   // rows of 3 x width values
-    std::vector<int32_t> nodes_;
-    std::vector<uint8_t> interval_;
-    std::vector<uint16_t> fraction_;
+    KeptColourTable table_;   // the table that made the values
     int64_t lookedUpPixels_ = 0;
 };
 
