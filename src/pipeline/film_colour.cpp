@@ -13,7 +13,7 @@ namespace {
 // The monochrome mix's sum y (weights x 128) on the row's scale: clamped to
 // 0..65535 for 16-bit rows, 0..255 for 8-bit rows.
 template <bool Wide>
-inline int32_t MonochromeLevel(int32_t y) {
+LUMIDESK_ROW_BODY int32_t MonochromeLevel(int32_t y) {
     if constexpr (Wide)
         return y < 0 ? 0 : y >= 8388608 ? 65535 : (y >> 7);
     else
